@@ -406,7 +406,8 @@ bool ListView::DeleteItem(int index)
     if (!Valid(index))
         return false;
     if (ownerData_) {
-        rowStates_.erase(rowStates_.begin() + index);
+        if (static_cast<std::size_t>(index) < rowStates_.size())
+            rowStates_.erase(rowStates_.begin() + index);
         --virtualCount_;
     } else {
         items_.erase(items_.begin() + index);
@@ -440,9 +441,16 @@ void ListView::DeleteAll()
 void ListView::SetItemCount(int count)
 {
     count = std::max(0, count);
+    const int oldCount = virtualCount_;
     virtualCount_ = count;
-    // The states of the rows that stay are kept, as a list that grows or shrinks at its end does.
-    rowStates_.resize(static_cast<std::size_t>(count), (exStyle_ & LVS_EX_CHECKBOXES) ? CheckedImage(false) : 0u);
+    // The states of the rows that stay are kept, as a list that grows or shrinks at its end does;
+    // rows added take the state a new row has now.
+    const UINT unset = (exStyle_ & LVS_EX_CHECKBOXES) ? CheckedImage(false) : 0u;
+    if (static_cast<std::size_t>(count) < rowStates_.size())
+        rowStates_.resize(static_cast<std::size_t>(count));
+    else if (unset != rowStateUnset_)
+        rowStates_.resize(static_cast<std::size_t>(std::min(oldCount, count)), rowStateUnset_);
+    rowStateUnset_ = unset;
     if (selectionMark_ >= count)
         selectionMark_ = -1;
     SetTop(top_);

@@ -43,11 +43,19 @@ private:
     // A row's state, kept by the control in either mode; its data (none with owner data).
     UINT StateOf(int index) const
     {
-        return ownerData_ ? rowStates_[static_cast<std::size_t>(index)] : items_[static_cast<std::size_t>(index)].state;
+        const auto at = static_cast<std::size_t>(index);
+        if (!ownerData_)
+            return items_[at].state;
+        return at < rowStates_.size() ? rowStates_[at] : rowStateUnset_;
     }
     UINT& StateAt(int index)
     {
-        return ownerData_ ? rowStates_[static_cast<std::size_t>(index)] : items_[static_cast<std::size_t>(index)].state;
+        const auto at = static_cast<std::size_t>(index);
+        if (!ownerData_)
+            return items_[at].state;
+        if (at >= rowStates_.size())
+            rowStates_.resize(at + 1, rowStateUnset_);
+        return rowStates_[at];
     }
     LPARAM ParamOf(int index) const
     {
@@ -116,7 +124,10 @@ private:
     // so that a list of many thousand rows costs nothing for the rows nobody sees.
     bool ownerData_ = false;
     int virtualCount_ = 0;
+    // The states of the rows up to the last one given a state of its own; the rows after it have
+    // rowStateUnset_. A list of forty thousand rows is shown without writing a state for each.
     std::vector<UINT> rowStates_;
+    UINT rowStateUnset_ = 0;
     DWORD exStyle_ = 0;
     COLORREF bkColor_;
     COLORREF textColor_;

@@ -215,10 +215,14 @@ LRESULT ListView::HandleListMessage(UINT message, WPARAM wParam, LPARAM lParam)
         const DWORD old = exStyle_;
         const DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
         exStyle_ = (exStyle_ & ~mask) | (static_cast<DWORD>(lParam) & mask);
-        if ((exStyle_ & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES))
-            for (int i = 0; i < Count(); ++i)
+        if ((exStyle_ & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES)) {
+            const int kept = ownerData_ ? static_cast<int>(rowStates_.size()) : Count();
+            for (int i = 0; i < kept; ++i)
                 if (!(StateOf(i) & LVIS_STATEIMAGEMASK))
                     StateAt(i) |= CheckedImage(false);
+            if (!(rowStateUnset_ & LVIS_STATEIMAGEMASK))
+                rowStateUnset_ |= CheckedImage(false);
+        }
         DWORD headerStyle = static_cast<DWORD>(GetWindowLongW(header_, GWL_STYLE));
         headerStyle = (exStyle_ & LVS_EX_HEADERDRAGDROP) ? (headerStyle | HDS_DRAGDROP) : (headerStyle & ~HDS_DRAGDROP);
         SetWindowLongW(header_, GWL_STYLE, static_cast<LONG>(headerStyle));

@@ -675,6 +675,21 @@ TEST_F(ListCtrlTest, AnOwnerDataListAsksItsOwnerOnlyForTheRowsItShows)
     SendMessageW(list, LVM_SETITEMCOUNT, 10, 0);
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 3, LVIS_SELECTED), 0);
     EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 0) << "the view follows the shorter list";
+
+    // Check boxes turned on, then more rows: the rows kept keep their state, and every row, kept or
+    // new, shows its box unticked.
+    LVITEMW select{};
+    select.stateMask = LVIS_SELECTED;
+    select.state = LVIS_SELECTED;
+    ASSERT_TRUE(SendMessageW(list, LVM_SETITEMSTATE, 5, reinterpret_cast<LPARAM>(&select)));
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    SendMessageW(list, LVM_SETITEMCOUNT, 20000, 0);
+    const UINT all = LVIS_SELECTED | LVIS_STATEIMAGEMASK;
+    for (const auto& [row, state] : std::vector<std::pair<int, UINT>>{{5, LVIS_SELECTED | INDEXTOSTATEIMAGEMASK(1)},
+                                                                      {9, INDEXTOSTATEIMAGEMASK(1)},
+                                                                      {19999, INDEXTOSTATEIMAGEMASK(1)}})
+        EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, row, all), static_cast<LRESULT>(state)) << "row " << row;
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
     SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
