@@ -1,8 +1,8 @@
 #pragma once
-// An allocator for the containers of a large site's records: a block of a megabyte or more gets
-// pages of its own (VirtualAlloc), put in at once instead of one fault per page as it is first
-// written; a smaller block comes from the heap. Reserve what is about to be written: every page of
-// a large block is put in.
+// An allocator for the containers of a large site's records: a block of 128 KB or more (what the
+// heap would map for itself, a fault per page as it is first written) gets pages of its own
+// (VirtualAlloc), put in at once; a smaller block comes from the heap. Reserve what is about to be
+// written: every page of a large block is put in.
 
 #include "win/VirtualMemory.h"
 
@@ -13,7 +13,7 @@
 template <class T>
 struct PageAllocator {
     using value_type = T;
-    static constexpr std::size_t kOwnPages = std::size_t{1} << 20;
+    static constexpr std::size_t kOwnPages = std::size_t{1} << 17;
 
     PageAllocator() = default;
     template <class U>
