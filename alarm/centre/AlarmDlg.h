@@ -387,8 +387,8 @@ public:
     // looked up when a tile shows it (a large site lists a hundred thousand), and is empty once its
     // source is gone.
     CString EntryName(const tagDeviceInfoList& entry) const;
-    // The groups' names, made again with the entries.
-    std::vector<tagGroupNames> groupNames;
+    // The groups' names, made again with the entries; a large site's are put in at once.
+    std::vector<tagGroupNames, PageAllocator<tagGroupNames>> groupNames;
     std::uint32_t AddGroupNames(tagNameSpan owner, tagNameSpan dept);
     CString OwnerName(const tagDeviceInfoList& entry) const
     {
