@@ -82,8 +82,8 @@ TreeModel::Chunk::Chunk(std::size_t count)
     void* pages = VirtualAlloc(nullptr, count * sizeof(TreeNode), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (pages == nullptr)
         return;
+    // A node is made when its slot is first taken (NewNode): a large tree's block is written once.
     nodes = static_cast<TreeNode*>(pages);
-    std::uninitialized_value_construct_n(nodes, count);
     this->count = count;
 }
 
@@ -300,6 +300,7 @@ TreeNode* TreeModel::NewNode(std::wstring_view text)
             chunks_.push_back(std::move(chunk));
         }
         slot = slotsUsed_++;
+        std::construct_at(Slot(slot));
     }
     TreeNode* node = Slot(slot);
     node->id = MakeHandle(slot, generation_);
