@@ -3,9 +3,9 @@
 // host, one column per channel. It shows the name of the channel, alarm input or zone under the
 // mouse as a tool tip, asking its parent for the text.
 //
-// A large site lists tens of thousands of rows: the list (owner data) keeps them here, a few bytes
-// each, and draws only the rows in view from them. An alarm cell's image may be left to be asked
-// for: the owner is asked for the cells of a group when one of them is first drawn or read.
+// A large site lists tens of thousands of rows: the list (owner data) keeps them here by group, a
+// few bytes each, and draws only the rows in view from them. An alarm cell's image may be left to
+// be asked for: the owner is asked for the cells of a group when one of them is first drawn or read.
 
 #include "mfc/AfxWin.h"
 #include "win/PageAllocator.h"
