@@ -5,10 +5,13 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
 namespace {
+
+constexpr std::size_t kPopulatePiece = std::size_t{2} << 20;  // a huge page
 
 struct Reservations {
     std::mutex lock;
@@ -31,9 +34,12 @@ LPVOID VirtualAlloc(LPVOID address, SIZE_T bytes, DWORD allocationType, DWORD pr
     if (pages == MAP_FAILED)
         return nullptr;
     // Either advice may be refused (no huge pages, an older kernel); the pages then come as they
-    // are first written.
+    // are first written. They are put in a piece at a time: the kernel holds the address space's
+    // lock while it puts pages in, and every other thread that maps memory or grows its heap waits
+    // for it (a block of tens of megabytes held them a fifth of a second).
     ::madvise(pages, bytes, MADV_HUGEPAGE);
-    ::madvise(pages, bytes, MADV_POPULATE_WRITE);
+    for (std::size_t at = 0; at < bytes; at += kPopulatePiece)
+        ::madvise(static_cast<char*>(pages) + at, std::min(kPopulatePiece, bytes - at), MADV_POPULATE_WRITE);
     Reservations& all = AllReservations();
     std::lock_guard guard(all.lock);
     all.live[pages] = bytes;
