@@ -73,8 +73,10 @@ set +m
 nice -n 10 cmake --build "$build" -j "$jobs"
 echo "test: the build done ($(elapsed))"
 
+# Many of the other tests wait as well (a program's start, a site's devices coming on line, a
+# window's paint): with two slots a core they keep the cores busy.
 tests=0
-nice -n 5 ctest --test-dir "$build" -LE x_server --output-on-failure -j "$jobs" --timeout 600 || tests=$?
+nice -n 5 ctest --test-dir "$build" -LE x_server --output-on-failure -j $((jobs * 2)) --timeout 600 || tests=$?
 echo "test: the other tests done ($(elapsed))"
 
 x_tests=0
