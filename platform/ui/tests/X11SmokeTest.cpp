@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +73,55 @@ TEST(XvfbServerStart, SideBySideOnDisplaysOfTheirOwnQuietlyAndAFailureSaysWhy)
 }
 
 #ifdef VELA_HAVE_X11
+
+// A window manager takes a window in while the test lists the windows: the list never shows a
+// window where it is not (at its place inside the frame, taken for the screen), whichever step
+// of the taking in the listing meets.
+TEST(XDriveWindows, AWindowTakenIntoAFrameMeanwhileIsListedWhereItIsOrNotShown)
+{
+    if (!vela::automation::XvfbServer::Available())
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    vela::automation::XvfbServer server;
+    ASSERT_TRUE(server.Start(640, 480)) << server.Error();
+    Display* manager = XOpenDisplay(server.Display().c_str());
+    ASSERT_TRUE(manager);
+    const ::Window root = DefaultRootWindow(manager);
+    const ::Window frame = XCreateSimpleWindow(manager, root, 120, 80, 200, 150, 0, 0, 0);
+    const ::Window client = XCreateSimpleWindow(manager, root, 120, 80, 200, 150, 0, 0, 0);
+    XClassHint hint{const_cast<char*>("standin"), const_cast<char*>("StandIn")};
+    XSetClassHint(manager, client, &hint);
+    XMapWindow(manager, frame);
+    XSync(manager, False);
+
+    // As a window manager does it: the client, unmapped at the root, goes into the frame and is
+    // mapped there; then back out, again and again.
+    std::atomic<bool> stop{false};
+    std::thread takingIn([&] {
+        while (!stop) {
+            XReparentWindow(manager, client, frame, 0, 0);
+            XMapWindow(manager, client);
+            XSync(manager, False);
+            XUnmapWindow(manager, client);
+            XReparentWindow(manager, client, root, 120, 80);
+            XSync(manager, False);
+        }
+    });
+    vela::automation::XDrive drive;
+    const bool opened = drive.Open(server.Display());
+    int shown = 0;
+    std::string wrong;
+    for (int scan = 0; opened && scan < 1000 && wrong.empty(); ++scan)
+        for (const vela::automation::XTopWindow& w : drive.Windows("StandIn"))
+            if (w.viewable && ++shown && (w.rect.left != 120 || w.rect.top != 80))
+                wrong = "shown at " + std::to_string(w.rect.left) + "," + std::to_string(w.rect.top) + " in scan " +
+                        std::to_string(scan);
+    stop = true;
+    takingIn.join();
+    XCloseDisplay(manager);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(wrong, "");
+    EXPECT_GT(shown, 0) << "the window was never listed as shown";
+}
 
 // One server for the suite; each test puts the program on it through a fresh X11 backend.
 class X11Test : public ::testing::Test {

@@ -215,8 +215,14 @@ std::vector<XTopWindow> XDrive::Windows(const std::string& wmClass)
     ::Window rootReturn = 0, parent = 0;
     ::Window* children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(d, root, &rootReturn, &parent, &children, &count))
+    // One picture of the screen: a window manager taking a window into its frame between the
+    // root's list and the window's attributes would have it shown at its place in the frame.
+    XGrabServer(d);
+    if (!XQueryTree(d, root, &rootReturn, &parent, &children, &count)) {
+        XUngrabServer(d);
+        XFlush(d);
         return out;
+    }
     for (unsigned i = count; i-- > 0;) {
         const ::Window client = ClientOf(d, children[i], wmClass, 3);
         if (!client)
@@ -260,6 +266,8 @@ std::vector<XTopWindow> XDrive::Windows(const std::string& wmClass)
         }
         out.push_back(w);
     }
+    XUngrabServer(d);
+    XFlush(d);
     if (children)
         XFree(children);
     return out;
