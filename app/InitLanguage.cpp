@@ -18,9 +18,8 @@ constexpr const wchar_t* kLanguageNames[] = {
     L"Chinese_Traditional", L"Portuguese", L"Poland", L"Russian", L"korea",
 };
 
-// Names keep at most the characters their fixed fields held; [Info] values are read up to 127.
+// Names keep at most the characters their fixed fields held.
 constexpr int kShortField = 63;
-constexpr int kLongField = 127;
 // A translation keeps at most this many characters, as the buffer it was read into held.
 constexpr std::size_t kLongestText = 599;
 
@@ -36,6 +35,12 @@ CString ReadProfile(LPCWSTR section, LPCWSTR key, LPCWSTR file, DWORD size)
     std::wstring buffer(size, L'\0');
     const DWORD length = GetPrivateProfileStringW(section, key, L"", buffer.data(), size, file);
     return CString(buffer.c_str(), static_cast<int>(length));
+}
+
+CString InfoField(const ProfileSectionValues& info, LPCWSTR key)
+{
+    const std::wstring* value = info.Find(key);
+    return value == nullptr ? CString() : Cut(CString(value->c_str(), static_cast<int>(value->size())), kShortField);
 }
 
 bool AllDigits(const CString& text)
@@ -200,14 +205,16 @@ void CInitLanguage::ScanLanguages()
 
 void CInitLanguage::AddLanguage(const CString& fileName)
 {
-    const CString path = basePath + L"Language\\" + fileName;
-    const CString name = ReadProfile(L"Info", L"Language", path, kLongField + 1);
+    // Only [Info] is read here, and only as far as it goes: the list names every language file,
+    // while the start reads the words of one.
+    const ProfileSectionValues info = ReadPrivateProfileSectionValuesW(L"Info", basePath + L"Language\\" + fileName);
+    const CString name = InfoField(info, L"Language");
     if (name.IsEmpty())
         return;
     auto entry = std::make_unique<_LANGUAGE_TYPE>();
     entry->fileName = Cut(L"Language\\" + fileName, kShortField);
-    entry->language = Cut(name, kShortField);
-    entry->author = Cut(ReadProfile(L"Info", L"Author", path, kLongField + 1), kShortField);
+    entry->language = name;
+    entry->author = InfoField(info, L"Author");
     languages.push_back(std::move(entry));
 }
 

@@ -163,7 +163,12 @@ Line MakeLine(std::string raw, bool inSection)
     return ParseLine(std::move(raw), inSection);
 }
 
-std::shared_ptr<Document> ParseDocument(const std::string& bytes)
+// onlySection (folded), when given, ends the parse at the next section after the first one of that
+// name: a later section of the same name is never read, so what the section holds is unchanged,
+// and a caller after one small section does not pay for the whole file. *whole says whether the
+// parse reached the file's end.
+std::shared_ptr<Document> ParseDocument(const std::string& bytes, std::wstring_view onlySection = {},
+                                        bool* whole = nullptr)
 {
     auto document = std::make_shared<Document>();
     std::string text;
@@ -189,6 +194,7 @@ std::shared_ptr<Document> ParseDocument(const std::string& bytes)
     std::size_t firstNewline = text.find('\n');
     document->crlf = firstNewline == std::string::npos || (firstNewline > 0 && text[firstNewline - 1] == '\r');
     bool inSection = false;
+    bool inOnlySection = false;
     std::size_t pos = 0;
     // A line ends in CR LF, LF or a bare CR, as files edited by hand on any system do.
     while (pos < text.size()) {
@@ -196,12 +202,19 @@ std::shared_ptr<Document> ParseDocument(const std::string& bytes)
         if (end == std::string::npos)
             end = text.size();
         Line line = ParseLine(text.substr(pos, end - pos), inSection);
+        if (line.kind == Line::Kind::Section && !onlySection.empty()) {
+            if (inOnlySection)
+                break;
+            inOnlySection = Fold(line.name) == onlySection;
+        }
         inSection = inSection || line.kind == Line::Kind::Section;
         document->lines.push_back(std::move(line));
         pos = end + 1;
         if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n')
             ++pos;
     }
+    if (whole != nullptr)
+        *whole = pos >= text.size();
     document->Reindex();
     return document;
 }
@@ -252,8 +265,9 @@ std::string RealTarget(const std::string& path)
 }
 
 // The file's parsed form; an empty document when the file is missing or unreadable (found false).
-// Caller holds the state's lock.
-std::shared_ptr<Document> Load(const std::string& path, bool* found)
+// With onlySection (folded), a file not in the cache is parsed only as far as ParseDocument says;
+// such a part is not kept. Caller holds the state's lock.
+std::shared_ptr<Document> Load(const std::string& path, bool* found, std::wstring_view onlySection = {})
 {
     ProfileState& state = State();
     struct stat status;
@@ -290,8 +304,9 @@ std::shared_ptr<Document> Load(const std::string& path, bool* found)
     bool stable =
         fstat(fd, &opened) == 0 && FileSignature::Of(opened) == signature && signature.Settled(FileSystemNowNs());
     close(fd);
-    auto document = ParseDocument(bytes);
-    if (stable)
+    bool whole = true;
+    auto document = ParseDocument(bytes, onlySection, &whole);
+    if (stable && whole)
         state.cache[path] = {signature, document};
     else
         state.cache.erase(path);
@@ -519,8 +534,8 @@ struct ReadResult {
     std::vector<std::wstring> names;
 };
 
-// The file a read names, parsed. Caller holds the state's lock.
-std::shared_ptr<Document> LoadForRead(LPCWSTR fileName, bool* found)
+// The file a read names, parsed (see Load for onlySection). Caller holds the state's lock.
+std::shared_ptr<Document> LoadForRead(LPCWSTR fileName, bool* found, std::wstring_view onlySection = {})
 {
     // Read at the path as written first: the look at the file that Load makes anyway then also
     // settles the path, which is what nearly every read finds. Only a file it does not find there
@@ -528,10 +543,10 @@ std::shared_ptr<Document> LoadForRead(LPCWSTR fileName, bool* found)
     std::string path;
     if (fileName != nullptr && *fileName != 0)
         path = NormalisePath(HasFolder(fileName) ? WideToUtf8(fileName) : ProfileFolder() + "/" + WideToUtf8(fileName));
-    auto document = Load(path, found);
+    auto document = Load(path, found, onlySection);
     if (!*found) {
         if (std::string resolved = ProfileNativePath(fileName); resolved != path)
-            document = Load(resolved, found);
+            document = Load(resolved, found, onlySection);
     }
     return document;
 }
@@ -803,7 +818,9 @@ ProfileSectionValues ReadPrivateProfileSectionValuesW(LPCWSTR section, LPCWSTR f
         return result;
     ProfileState& state = State();
     std::lock_guard guard(state.lock);
-    auto document = LoadForRead(fileName, &result.fileFound);
+    // Only as much of a file as the section needs is parsed when the file is not known yet: a
+    // language list reads one small section of each of many large files.
+    auto document = LoadForRead(fileName, &result.fileFound, Fold(section));
     if (const SectionIndex* index = document->FindSection(section)) {
         result.values.reserve(index->keys.size());
         for (const auto& [folded, line] : index->keys)

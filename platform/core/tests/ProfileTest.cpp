@@ -162,6 +162,34 @@ TEST_F(ProfileTest, ASectionReadAtOnceGivesEachKeyWhatAReadOfTheKeyGives)
         ReadPrivateProfileSectionValuesW(L"Ex", (Utf8ToWide(root) + L"\\vsoft_config.INI").c_str()).FileFound());
 }
 
+// A section read at once parses a file it does not know only up to the section's end; what comes
+// after must still be there for every later read, whether the file's parse may be kept or not.
+TEST_F(ProfileTest, ASectionReadAtOnceLeavesTheRestOfTheFileToLaterReads)
+{
+    const std::string file = "[Info]\r\nLanguage=English\r\n[String]\r\nOK=Fine\r\n[INFO]\r\nLanguage=late\r\n"
+                             "Author=late\r\n[Tail]\r\nLast=1\r\n";
+    const std::string path = root + "/VSoft_Config.ini";
+    for (const bool settled : {false, true}) {
+        Put(file + (settled ? "; settled\r\n" : ""));
+        if (settled) {
+            timespec past{};
+            clock_gettime(CLOCK_REALTIME, &past);
+            past.tv_sec -= 60;
+            const timespec times[2] = {past, past};
+            ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        }
+        const ProfileSectionValues info = ReadPrivateProfileSectionValuesW(L"info", ini.c_str());
+        EXPECT_EQ(*info.Find(L"LANGUAGE"), L"English") << settled;
+        EXPECT_EQ(info.Find(L"Author"), nullptr) << settled;
+        EXPECT_EQ(Read(L"String", L"OK"), L"Fine") << settled;
+        EXPECT_EQ(Read(L"Tail", L"Last"), L"1") << settled;
+        EXPECT_EQ(*ReadPrivateProfileSectionValuesW(L"Tail", ini.c_str()).Find(L"last"), L"1") << settled;
+        wchar_t names[128];
+        const DWORD length = GetPrivateProfileSectionNamesW(names, 128, ini.c_str());
+        EXPECT_EQ(std::wstring(names, length), std::wstring(L"Info\0String\0Tail\0", 17)) << settled;
+    }
+}
+
 TEST_F(ProfileTest, ReadsIntegersWithWindowsRules)
 {
     Put(kConfig);

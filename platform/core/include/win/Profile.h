@@ -93,7 +93,7 @@ BOOL WritePrivateProfileKeysW(LPCWSTR section, const std::vector<std::pair<std::
 
 // Platform only: one section's values as GetPrivateProfileStringW reads them, taken from the file
 // in one look, for a caller that asks for many keys of one section. A copy: later changes of the
-// file do not reach it.
+// file do not reach it. A file not read before is parsed only as far as the section's end.
 class ProfileSectionValues {
 public:
     // The key's value (blanks and quotes taken off, "" for a line without '='); nullptr when the
