@@ -159,6 +159,28 @@ void UnshareBitmap(BitmapObject& b)
     b.shares.store(false, std::memory_order_release);
 }
 
+Surface PixelsOf(BitmapObject& b)
+{
+    std::lock_guard lock(RealizingLock());
+    return Surface(b.surface.Width(), b.surface.Height(), b.surface.Row(0), b.surface.Stride(), b.sharedPixels);
+}
+
+int BitmapObject::Width() const
+{
+    if (pending.load(std::memory_order_acquire))
+        return pendingSize.cx;
+    std::lock_guard lock(RealizingLock());
+    return surface.Width();
+}
+
+int BitmapObject::Height() const
+{
+    if (pending.load(std::memory_order_acquire))
+        return pendingSize.cy;
+    std::lock_guard lock(RealizingLock());
+    return surface.Height();
+}
+
 template <>
 std::shared_ptr<BitmapObject> Find<BitmapObject>(const void* handle)
 {
@@ -313,7 +335,7 @@ LONG SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits)
     if (!b || !bits)
         return 0;
     UnshareBitmap(*b);
-    Surface& s = b->surface;
+    Surface s = PixelsOf(*b);
     const auto* in = static_cast<const std::uint8_t*>(bits);
     // Device-dependent rows are padded to 16 bits.
     const int bpp = b->bitsPerPixel;
@@ -337,7 +359,7 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits)
     auto b = Find<BitmapObject>(bitmap);
     if (!b || size < 0)
         return 0;
-    const Surface& s = b->surface;
+    const Surface s = PixelsOf(*b);
     const int bpp = b->bitsPerPixel;
     const std::size_t stride = ((static_cast<std::size_t>(s.Width()) * bpp + 15) / 16) * 2;
     if (!bits)
@@ -420,7 +442,7 @@ int SetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, const void* bits, con
     if (!image)
         return 0;
     UnshareBitmap(*b);
-    Surface& s = b->surface;
+    Surface s = PixelsOf(*b);
     const bool topDown = info->bmiHeader.biHeight < 0;
     // Bottom-up scan lines count from the bottom of the bitmap.
     const int fullHeight = std::abs(info->bmiHeader.biHeight);
@@ -440,7 +462,7 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAP
     auto b = Find<BitmapObject>(bitmap);
     if (!b || !info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) || usage != DIB_RGB_COLORS)
         return 0;
-    const Surface& s = b->surface;
+    const Surface s = PixelsOf(*b);
     auto& h = info->bmiHeader;
     if (!bits) {
         if (h.biBitCount == 0) {

@@ -936,7 +936,7 @@ BOOL MaskBlt(HDC dstDc, int x, int y, int width, int height, HDC srcDc, int srcX
     const Conversion convert(*dst, src.get());
     PatternSource pattern(*dst, *dst->state.brush);
     const RECT d = dst->ToSurface(RECT{x, y, x + width, y + height});
-    const Surface& m = maskBitmap->surface;
+    const Surface m = PixelsOf(*maskBitmap);
     dst->clip.ForEachRectIn(d, [&](const RECT& r) {
         for (int row = r.top; row < r.bottom; ++row)
             for (int col = r.left; col < r.right; ++col) {

@@ -91,8 +91,8 @@ struct BitmapObject : GdiObject {
     std::shared_ptr<Surface> sharedPixels;
     std::atomic<bool> shares{false};
 
-    int Width() const { return pending ? pendingSize.cx : surface.Width(); }
-    int Height() const { return pending ? pendingSize.cy : surface.Height(); }
+    int Width() const;
+    int Height() const;
 };
 
 // Makes a waiting bitmap's pixels now; nothing for one that has them. Every way to its pixels
@@ -101,6 +101,11 @@ void RealizeBitmap(BitmapObject& bitmap);
 // Gives a bitmap that shares its pixels a copy of its own before they are written; nothing for one
 // that shares none. Every way to write a bitmap passes here first: FindDc and the bits setters.
 void UnshareBitmap(BitmapObject& bitmap);
+
+// A bitmap's pixels where they lie, to read (or write, once unshared) outside the realizing lock:
+// a part copied from the bitmap on another thread meanwhile changes who keeps them (surface is
+// rewritten), never where they lie. Costs a lock per picture, not per pixel.
+Surface PixelsOf(BitmapObject& bitmap);
 
 template <>
 std::shared_ptr<BitmapObject> Find<BitmapObject>(const void* handle);

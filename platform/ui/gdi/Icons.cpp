@@ -200,26 +200,28 @@ HICON CreateIconIndirect(PICONINFO info)
     auto icon = std::make_shared<IconObject>();
     icon->isIcon = info->fIcon != FALSE;
     icon->hotspot = {static_cast<LONG>(info->xHotspot), static_cast<LONG>(info->yHotspot)};
-    const int w = mask->surface.Width();
+    const Surface maskPixels = PixelsOf(*mask);
+    const Surface colorPixels = color ? PixelsOf(*color) : Surface();
+    const int w = maskPixels.Width();
     // Without a colour bitmap the mask holds both halves, one above the other.
-    const int h = color ? mask->surface.Height() : mask->surface.Height() / 2;
+    const int h = color ? maskPixels.Height() : maskPixels.Height() / 2;
     if (w <= 0 || h <= 0)
         return nullptr;
     icon->mask = Surface(w, h);
     icon->color = Surface(w, h);
     bool anyAlpha = false;
-    if (color && color->surface.Width() >= w && color->surface.Height() >= h)
+    if (color && colorPixels.Width() >= w && colorPixels.Height() >= h)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                anyAlpha |= (color->surface.At(x, y) >> 24) != 0 && (color->surface.At(x, y) >> 24) != 0xFF;
+                anyAlpha |= (colorPixels.At(x, y) >> 24) != 0 && (colorPixels.At(x, y) >> 24) != 0xFF;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const bool transparent = (mask->surface.At(x, y) & 0xFFFFFF) != 0;
+            const bool transparent = (maskPixels.At(x, y) & 0xFFFFFF) != 0;
             Pixel c = 0xFF000000u;
-            if (color && color->surface.Contains(x, y))
-                c = color->surface.At(x, y);
+            if (color && colorPixels.Contains(x, y))
+                c = colorPixels.At(x, y);
             else if (!color)
-                c = mask->surface.At(x, y + h);
+                c = maskPixels.At(x, y + h);
             if (anyAlpha) {
                 icon->color.At(x, y) = c;
             } else {
@@ -409,7 +411,8 @@ HANDLE CopyImage(HANDLE image, UINT type, int width, int height, UINT)
         auto b = Find<BitmapObject>(image);
         if (!b)
             return nullptr;
-        Surface pixels = b->surface;
+        const Surface view = PixelsOf(*b);
+        Surface pixels = view;  // a copy of its own
         if ((width > 0 && width != pixels.Width()) || (height > 0 && height != pixels.Height()))
             pixels = Resize(pixels, width > 0 ? width : pixels.Width(), height > 0 ? height : pixels.Height());
         return AddBitmap(std::move(pixels), b->bitsPerPixel);
@@ -442,5 +445,5 @@ BOOL SaveBitmapToFile(HBITMAP bitmap, LPCWSTR path)
     auto b = Find<BitmapObject>(bitmap);
     if (!b || !path)
         return FALSE;
-    return WriteBmpFile(b->surface, NativePath(path)) ? TRUE : FALSE;
+    return WriteBmpFile(PixelsOf(*b), NativePath(path)) ? TRUE : FALSE;
 }

@@ -31,30 +31,31 @@ Surface Cell(const Surface& strip, int index, int cx, int cy)
 
 // Images of a bitmap with a mask bitmap (white = transparent) or, without one, opaque unless the
 // 32-bit image carries alpha.
-std::vector<Surface> Split(const ImageListObject& list, const BitmapObject& image, const BitmapObject* mask,
-                           const COLORREF* key)
+std::vector<Surface> Split(const ImageListObject& list, BitmapObject& image, BitmapObject* mask, const COLORREF* key)
 {
+    const Surface pixels = PixelsOf(image);
+    const Surface maskPixels = mask ? PixelsOf(*mask) : Surface();
     std::vector<Surface> out;
-    const int count = image.surface.Width() / list.cx;
+    const int count = pixels.Width() / list.cx;
     bool anyAlpha = false;
     if (!mask && !key && (list.flags & 0xFE) == ILC_COLOR32)
-        for (int y = 0; y < image.surface.Height() && !anyAlpha; ++y)
-            for (int x = 0; x < image.surface.Width(); ++x)
-                if ((image.surface.At(x, y) >> 24) != 0xFF && (image.surface.At(x, y) >> 24) != 0) {
+        for (int y = 0; y < pixels.Height() && !anyAlpha; ++y)
+            for (int x = 0; x < pixels.Width(); ++x)
+                if ((pixels.At(x, y) >> 24) != 0xFF && (pixels.At(x, y) >> 24) != 0) {
                     anyAlpha = true;
                     break;
                 }
     const Pixel k = key ? (PixelFromColorRef(*key) & 0xFFFFFF) : 0;
     for (int i = 0; i < count; ++i) {
-        Surface cell = Cell(image.surface, i, list.cx, list.cy);
+        Surface cell = Cell(pixels, i, list.cx, list.cy);
         for (int y = 0; y < list.cy; ++y)
             for (int x = 0; x < list.cx; ++x) {
                 Pixel& p = cell.At(x, y);
                 bool transparent = false;
                 if (key)
                     transparent = (p & 0xFFFFFF) == k;
-                else if (mask && mask->surface.Contains(i * list.cx + x, y))
-                    transparent = (mask->surface.At(i * list.cx + x, y) & 0xFFFFFF) != 0;
+                else if (mask && maskPixels.Contains(i * list.cx + x, y))
+                    transparent = (maskPixels.At(i * list.cx + x, y) & 0xFFFFFF) != 0;
                 if (anyAlpha)
                     continue;
                 p = transparent ? 0 : (p | 0xFF000000u);

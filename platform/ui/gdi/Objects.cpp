@@ -142,11 +142,14 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF color)
 HBRUSH CreatePatternBrush(HBITMAP bitmap)
 {
     auto b = Find<BitmapObject>(bitmap);
-    if (!b || b->surface.IsEmpty())
+    if (!b)
+        return nullptr;
+    const Surface pixels = PixelsOf(*b);
+    if (pixels.IsEmpty())
         return nullptr;
     auto brush = std::make_shared<BrushObject>();
     brush->style = BS_PATTERN;
-    brush->pattern = std::make_shared<Surface>(b->surface);
+    brush->pattern = std::make_shared<Surface>(pixels);
     brush->monoPattern = b->bitsPerPixel == 1;
     return static_cast<HBRUSH>(AddObject(brush));
 }

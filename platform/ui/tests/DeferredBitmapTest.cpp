@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <mutex>
 #include <thread>
@@ -193,6 +194,71 @@ TEST(DeferredBitmap, ThreadsUsingItAtOnceMakeItOnce)
     EXPECT_EQ(sheet.made, 1);
     for (HBITMAP copy : copies)
         DeleteObject(copy);
+}
+
+// One thread reads a picture while another copies a part of it: the part shares the picture's
+// pixels, which changes who keeps them. To a reader that is no write: it needs no lock of its
+// caller's. The reader reads again and again until the part is made; the picture is large, as a
+// skin's background is, so that the copy falls within a reading. The flags the threads wait on are
+// relaxed: they order nothing of theirs.
+TEST(DeferredBitmap, ReadingItWhileAPartOfItIsCopiedElsewhere)
+{
+    constexpr int width = 640, height = 480;
+    struct Reader {
+        const char* what;
+        std::function<bool(HBITMAP)> reads;  // true when it read the picture as made
+    };
+    // Each reading is the whole of an iteration of the reader's, so that the copy falls within one.
+    std::vector<std::uint32_t> bits(static_cast<std::size_t>(width) * height);
+    const auto atThreeTwo = [&bits] { return vela::ui::ColorRefFromPixel(bits[2 * width + 3]) == RGB(3, 2, 7); };
+    const LONG size = static_cast<LONG>(bits.size() * 4);
+    const Reader readers[] = {
+        {"GetBitmapBits", [&](HBITMAP b) { return GetBitmapBits(b, size, bits.data()) == size && atThreeTwo(); }},
+        {"GetDIBits",
+         [&](HBITMAP b) {
+             BITMAPINFO info{};
+             info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+             info.bmiHeader.biWidth = width;
+             info.bmiHeader.biHeight = -height;
+             info.bmiHeader.biPlanes = 1;
+             info.bmiHeader.biBitCount = 32;
+             return GetDIBits(nullptr, b, 0, height, bits.data(), &info, DIB_RGB_COLORS) == height && atThreeTwo();
+         }},
+        {"CreatePatternBrush",
+         [](HBITMAP b) {
+             HBRUSH brush = CreatePatternBrush(b);
+             return brush != nullptr && DeleteObject(brush);
+         }},
+        {"CopyImage",
+         [](HBITMAP b) {
+             HANDLE copy = CopyImage(b, IMAGE_BITMAP, width / 2, height / 2, 0);
+             return copy != nullptr && DeleteObject(copy);
+         }},
+    };
+    for (const Reader& r : readers)
+        for (int round = 0; round < 20; ++round) {
+            HBITMAP picture = CreateDeferredBitmap(width, height, [] { return MakeGradient(width, height); });
+            std::atomic<bool> readOnce{false};
+            std::atomic<bool> partMade{false};
+            bool readRight = true;
+            std::thread reader([&] {
+                do {
+                    readRight = r.reads(picture) && readRight;
+                    readOnce.store(true, std::memory_order_relaxed);
+                } while (!partMade.load(std::memory_order_relaxed));
+            });
+            while (!readOnce.load(std::memory_order_relaxed)) {
+            }
+            HBITMAP part = CopyBitmapPart(picture, RECT{1, 1, 3, 3});
+            // Made now if the copy waited for the picture.
+            const COLORREF partPixel = PixelOf(part, 1, 1);
+            partMade.store(true, std::memory_order_relaxed);
+            reader.join();
+            EXPECT_TRUE(readRight) << r.what;
+            EXPECT_EQ(partPixel, RGB(2, 2, 7)) << r.what;
+            DeleteObject(part);
+            DeleteObject(picture);
+        }
 }
 
 // Threads racing to select the waiting sheet into DCs of their own: it is made once, and never held
