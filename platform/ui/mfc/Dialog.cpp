@@ -45,6 +45,10 @@ CDialog::~CDialog() = default;
 
 LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
 {
+    // A dialog run modally is modal from its first show, also when it shows itself while it
+    // starts: the desktop would otherwise map it as an ordinary window for a moment.
+    if (modal_)
+        ::SetPropW(m_hWnd, vela::ui::kPropModal, reinterpret_cast<HANDLE>(1));
     return OnInitDialog();
 }
 
@@ -132,7 +136,6 @@ INT_PTR CDialog::DoModal()
     if (disableOwner)
         ::EnableWindow(owner, FALSE);
     if (!ended_) {
-        ::SetPropW(m_hWnd, vela::ui::kPropModal, reinterpret_cast<HANDLE>(1));
         ShowWindow(SW_SHOWNORMAL);
         UpdateWindow();
     }

@@ -203,6 +203,39 @@ TEST_F(MfcTest, EscapeCancelsWithoutExchangingData)
     EXPECT_EQ(dlg.name, CString(L"kept"));
 }
 
+// A dialog that shows itself while it starts (sized and placed first), run modally: the desktop is
+// told it is modal from its first show, so a window manager never maps it as an ordinary window.
+TEST_F(MfcTest, ADialogRunModallyIsModalFromItsFirstShowThoughItShowsItselfWhileItStarts)
+{
+    class CShowingDlg : public CTestDlg {
+        BOOL OnInitDialog() override
+        {
+            CTestDlg::OnInitDialog();
+            ShowWindow(SW_SHOW);
+            return TRUE;
+        }
+    };
+    class RecordingBackend : public testsupport::QuietBackend {
+    public:
+        const char* Name() const override { return "recording"; }
+        void WindowChanged(const vela::ui::TopLevelInfo& info) override { told.push_back(info); }
+        std::vector<vela::ui::TopLevelInfo> told;
+    };
+    auto* desktop = new RecordingBackend;
+    vela::ui::SetBackend(std::unique_ptr<vela::ui::Backend>(desktop));
+    Session ui;
+    ui.WhenWindowOpens(L"Mfc Test", [&](HWND) { ui.PressKey(VK_ESCAPE); });
+    CShowingDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    std::vector<bool> modalWhenShown;
+    for (const vela::ui::TopLevelInfo& info : desktop->told)
+        if (info.visible && info.title == L"Mfc Test")
+            modalWhenShown.push_back(info.modal);
+    vela::ui::SetBackend(vela::ui::CreateHeadlessBackend());
+    ASSERT_FALSE(modalWhenShown.empty());
+    EXPECT_EQ(modalWhenShown, std::vector<bool>(modalWhenShown.size(), true));
+}
+
 TEST_F(MfcTest, ModelessDialogGetsKeysThroughThePreTranslationChainOfTheAutomationPump)
 {
     // A panel that keeps Escape for itself and leaves Enter to the dialog manager.

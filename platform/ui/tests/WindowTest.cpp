@@ -229,23 +229,6 @@ TEST_F(WindowTest, AMinimisedWindowTakesNoPointAndTakesItsOwnedWindowsAlong)
     EXPECT_FALSE(IsWindowVisible(hidden));
 }
 
-// A desktop that shows nothing, as the headless one: what a test's desktop adds is its own.
-class QuietBackend : public vela::ui::Backend {
-public:
-    std::vector<vela::ui::MonitorDesc> Monitors() const override { return headless_->Monitors(); }
-    void WindowChanged(const vela::ui::TopLevelInfo&) override {}
-    void WindowDestroyed(HWND) override {}
-    void WindowPixelsChanged(const vela::ui::TopLevelInfo&, const RECT&) override {}
-    void RaiseWindow(HWND) override {}
-    void SetCursorPos(POINT) override {}
-    void Beep() override {}
-    void ClipboardSet(const std::wstring&) override {}
-    std::optional<std::wstring> ClipboardOfOthers() override { return std::nullopt; }
-
-private:
-    std::unique_ptr<vela::ui::Backend> headless_ = vela::ui::CreateHeadlessBackend();
-};
-
 // A desktop that stacks the windows as the window system asks: each raise puts one on top.
 class StackingBackend : public QuietBackend {
 public:

@@ -1,12 +1,15 @@
 #pragma once
 // Shared helpers of the window-system tests: a class whose procedure records what it receives,
-// and pumping without blocking.
+// pumping without blocking, and a desktop that shows nothing.
 
+#include "backend/Backend.h"
 #include "win/User.h"
 #include "win/Gdi.h"
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -99,5 +102,22 @@ inline void DestroyAllTopLevel()
         DestroyWindow(h);
     Pump();
 }
+
+// A desktop that shows nothing, as the headless one: what a test's desktop adds is its own.
+class QuietBackend : public vela::ui::Backend {
+public:
+    std::vector<vela::ui::MonitorDesc> Monitors() const override { return headless_->Monitors(); }
+    void WindowChanged(const vela::ui::TopLevelInfo&) override {}
+    void WindowDestroyed(HWND) override {}
+    void WindowPixelsChanged(const vela::ui::TopLevelInfo&, const RECT&) override {}
+    void RaiseWindow(HWND) override {}
+    void SetCursorPos(POINT) override {}
+    void Beep() override {}
+    void ClipboardSet(const std::wstring&) override {}
+    std::optional<std::wstring> ClipboardOfOthers() override { return std::nullopt; }
+
+private:
+    std::unique_ptr<vela::ui::Backend> headless_ = vela::ui::CreateHeadlessBackend();
+};
 
 } // namespace testsupport
