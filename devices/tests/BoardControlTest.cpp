@@ -52,8 +52,12 @@ public:
     }
 };
 
-// The reader on its own thread, as the program runs it.
-class ThreadedBoard : public CBoardControl {};
+// The reader on its own thread, as the program runs it. Stopped before its part of the object goes:
+// the thread would otherwise call the reader's steps through an object half taken apart.
+class ThreadedBoard : public CBoardControl {
+public:
+    ~ThreadedBoard() override { Stop(); }
+};
 
 struct BoardFixture : ::testing::Test {
     void SetUp() override
