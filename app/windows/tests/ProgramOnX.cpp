@@ -151,6 +151,23 @@ void ProgramOnX::ClickIn(const XTopWindow& w, POINT p, int button)
     drive.Click(w.rect.left + p.x, w.rect.top + p.y, button);
 }
 
+bool ProgramOnX::ClickToType(const XTopWindow& w, POINT p)
+{
+    // The program traces each button the server gives it; a key sent after the release has come
+    // is queued behind the click, so it goes where the click put the focus.
+    const auto releases = [this] {
+        const std::string errors = ReadFile(folder.Native("stderr.txt"));
+        std::size_t count = 0;
+        for (std::size_t at = errors.find("x11: button 1 up"); at != std::string::npos;
+             at = errors.find("x11: button 1 up", at + 1))
+            ++count;
+        return count;
+    };
+    const std::size_t before = releases();
+    ClickIn(w, p);
+    return WaitFor([&] { return releases() > before; }, 20);
+}
+
 void ProgramOnX::Park()
 {
     drive.MoveTo(1, 1);

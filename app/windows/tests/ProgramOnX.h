@@ -77,6 +77,10 @@ protected:
     static bool HasState(const XTopWindow& w, const std::string& state);
 
     void ClickIn(const XTopWindow& w, POINT p, int button = 1);
+    // A click on what the test types into next: returns once the program has the click. Under a
+    // window manager a click that gives the focus is held by the manager until it lets it go,
+    // while the keys typed meanwhile go on to the box that had the focus.
+    bool ClickToType(const XTopWindow& w, POINT p);
     // The pointer off the program's windows, so that no tip covers what the test looks at.
     void Park();
     Picture Grab(const XTopWindow& w, const RECT& part);

@@ -497,7 +497,7 @@ TEST_P(XServerAlarmPathOnDesktops, AnAlarmLeavesTheTaskBeingMadeAboveTheCentreAn
     Pause(0.5);
     ClickIn(task, kTaskNew);
     Pause(0.5);
-    ClickIn(task, kTaskName);
+    ASSERT_TRUE(ClickToType(task, kTaskName)) << "the click in the task's name" << Describe();
     drive.KeyChord("Control_L", "a");
     drive.Type("Night");
     // The pointer stays on the name: a bare server gives the keys to the window under it.

@@ -586,12 +586,12 @@ TEST_P(XServerDesktop, AnEndSignalWhileAMessageBoxStandsOverTheLoginDialogEndsTh
     ASSERT_TRUE(WaitFor([&] { return FindShown(kLoginWidth, kLoginHeight, login); }, kStartSeconds))
         << "the login dialog" << Describe();
     Report("login dialog", login);
-    ClickIn(login, kUserEdit);
+    ASSERT_TRUE(ClickToType(login, kUserEdit)) << "the click in the user box" << Describe();
     drive.Key("End");
     for (int i = 0; i < 12; ++i)
         drive.Key("BackSpace");
     drive.Type("admin");
-    ClickIn(login, kPassword);
+    ASSERT_TRUE(ClickToType(login, kPassword)) << "the click in the password box" << Describe();
     drive.Type("not the password");
     drive.Key("Return");
     ASSERT_TRUE(WaitFor([&] { return AnyShownTitled("System Prompt"); }, 60)) << "the password error" << Describe();

@@ -498,12 +498,12 @@ TEST_P(XServerEndToEnd, TheLoginDialogShowsWholeAndTheMainWindowStaysLiveWhateve
         << ", in the whole dialog " << Difference(after, reference) << Describe();
 
     // The user's name typed afresh (whatever closing the list left in the box), then the password.
-    ClickIn(login, kUserEdit);
+    ASSERT_TRUE(ClickToType(login, kUserEdit)) << "the click in the user box" << Describe();
     drive.Key("End");
     for (int i = 0; i < 12; ++i)
         drive.Key("BackSpace");
     drive.Type("admin");
-    ClickIn(login, kPassword);
+    ASSERT_TRUE(ClickToType(login, kPassword)) << "the click in the password box" << Describe();
     drive.Type("admin");
     const auto loginPressed = Clock::now();
     drive.Key("Return");
@@ -743,7 +743,7 @@ TEST_P(XServerEndToEnd, WithLoginGivenPopupsMinimiseAndSplitButtonsKeepTheWindow
                               "d \xE6\x91\x84\xE5\x83\x8F\xE6\x9C\xBA \xCE\xB1\xD0\x96";
     Park();
     const Picture emptySearch = SettledGrab(main, kSearchText);
-    ClickIn(main, kSearchBox);
+    ASSERT_TRUE(ClickToType(main, kSearchBox)) << "the click in the search box" << Describe();
     drive.Type(typed);
     CopyAll();
     std::string read;
