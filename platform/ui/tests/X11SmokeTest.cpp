@@ -123,6 +123,45 @@ TEST(XDriveWindows, AWindowTakenIntoAFrameMeanwhileIsListedWhereItIsOrNotShown)
     EXPECT_GT(shown, 0) << "the window was never listed as shown";
 }
 
+// Characters the server's keyboard has no key for are typed on spare keys. A client reads its keys
+// some time after they were typed, and looks each up in the keyboard map as it stands then: each
+// character must still be on its key, not on a key lent again to the next character meanwhile.
+TEST(XDriveKeys, AClientReadingItsKeysLateReadsEachCharacterOnItsKey)
+{
+    if (!vela::automation::XvfbServer::Available())
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    vela::automation::XvfbServer server;
+    ASSERT_TRUE(server.Start(640, 480)) << server.Error();
+    Display* reader = XOpenDisplay(server.Display().c_str());
+    ASSERT_TRUE(reader);
+    const ::Window window = XCreateSimpleWindow(reader, DefaultRootWindow(reader), 0, 0, 200, 100, 0, 0, 0);
+    XSelectInput(reader, window, KeyPressMask | StructureNotifyMask);
+    XMapWindow(reader, window);
+    for (XEvent e{}; e.type != MapNotify;)
+        XNextEvent(reader, &e);
+    XSetInputFocus(reader, window, RevertToParent, CurrentTime);
+    XSync(reader, False);
+
+    const std::wstring typed = L"\u6444\u50CF\u673A \u03B1\u0416\u00FC";
+    vela::automation::XDrive drive;
+    ASSERT_TRUE(drive.Open(server.Display()));
+    drive.Type(WideToUtf8(typed));
+
+    std::wstring read;
+    while (read.size() < typed.size()) {
+        XEvent e{};
+        XNextEvent(reader, &e);
+        if (e.type == MappingNotify)
+            XRefreshKeyboardMapping(&e.xmapping);
+        if (e.type != KeyPress)
+            continue;
+        const KeySym sym = XLookupKeysym(&e.xkey, 0);
+        read += static_cast<wchar_t>((sym & 0xFF000000) == 0x01000000 ? sym & 0xFFFFFF : sym);
+    }
+    XCloseDisplay(reader);
+    EXPECT_EQ(WideToUtf8(read), WideToUtf8(typed));
+}
+
 // One server for the suite; each test puts the program on it through a fresh X11 backend.
 class X11Test : public ::testing::Test {
 protected:

@@ -115,11 +115,13 @@ XDrive::~XDrive()
 {
     if (!display_)
         return;
-    if (lent_) {
+    for (std::size_t i = 0; i < lent_.size(); ++i) {
+        if (lent_[i] == 0)
+            continue;
         KeySym none = NoSymbol;
-        XChangeKeyboardMapping(D(display_), static_cast<KeyCode>(spare_), 1, &none, 1);
-        XSync(D(display_), False);
+        XChangeKeyboardMapping(D(display_), static_cast<KeyCode>(spares_[i]), 1, &none, 1);
     }
+    XSync(D(display_), False);
     XCloseDisplay(D(display_));
 }
 
@@ -400,24 +402,24 @@ void XDrive::Drag(int fromX, int fromY, int toX, int toY)
 
 namespace {
 
-// A keycode the server's keyboard map leaves empty, lent to keysyms the map has no key for.
-KeyCode SpareKeycode(Display* d)
+// The keycodes the server's keyboard map leaves empty, to lend to keysyms the map has no key for.
+std::vector<unsigned> SpareKeycodes(Display* d)
 {
     int low = 0, high = 0;
     XDisplayKeycodes(d, &low, &high);
     int perCode = 0;
     KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(low), high - low + 1, &perCode);
-    KeyCode spare = 0;
-    for (int code = high; code >= low && map && !spare; --code) {
+    std::vector<unsigned> spares;
+    for (int code = high; code >= low && map; --code) {
         bool empty = true;
         for (int i = 0; i < perCode; ++i)
             empty = empty && map[(code - low) * perCode + i] == NoSymbol;
         if (empty)
-            spare = static_cast<KeyCode>(code);
+            spares.push_back(static_cast<unsigned>(code));
     }
     if (map)
         XFree(map);
-    return spare;
+    return spares;
 }
 
 }  // namespace
@@ -435,15 +437,25 @@ void XDrive::Press(unsigned long keysym)
     }
     if (code == 0) {
         // As a person's keyboard map for another language has it: the keysym on a key of its own.
-        if (!spare_)
-            spare_ = SpareKeycode(d);
-        if (!spare_)
+        if (!sparesRead_) {
+            spares_ = SpareKeycodes(d);
+            lent_.assign(spares_.size(), 0);
+            sparesRead_ = true;
+        }
+        if (spares_.empty())
             return;
-        code = static_cast<KeyCode>(spare_);
-        KeySym one = sym;
-        XChangeKeyboardMapping(d, code, 1, &one, 1);
-        XSync(d, False);
-        lent_ = true;
+        const auto held = std::find(lent_.begin(), lent_.end(), static_cast<unsigned long>(sym));
+        if (held != lent_.end()) {
+            code = static_cast<KeyCode>(spares_[static_cast<std::size_t>(held - lent_.begin())]);
+        } else {
+            const std::size_t i = nextSpare_;
+            nextSpare_ = (nextSpare_ + 1) % spares_.size();
+            code = static_cast<KeyCode>(spares_[i]);
+            KeySym one = sym;
+            XChangeKeyboardMapping(d, code, 1, &one, 1);
+            XSync(d, False);
+            lent_[i] = static_cast<unsigned long>(sym);
+        }
     }
     const KeyCode shiftCode = XKeysymToKeycode(d, XK_Shift_L);
     if (shift)

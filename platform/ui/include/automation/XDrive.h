@@ -5,6 +5,7 @@
 
 #include "win/Types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -92,8 +93,13 @@ public:
 private:
     void Pause(int ms);
     void* display_ = nullptr;
-    unsigned spare_ = 0;  // the keycode lent to keysyms of no key
-    bool lent_ = false;
+    // The keycodes the server's map leaves empty, lent in turn to keysyms of no key, and the
+    // keysym each holds (0: none yet). A key is lent again only after every other spare was: a
+    // program that looks a key up after the map changed again would read the next character.
+    std::vector<unsigned> spares_;
+    std::vector<unsigned long> lent_;
+    std::size_t nextSpare_ = 0;
+    bool sparesRead_ = false;
 };
 
 } // namespace vela::automation
