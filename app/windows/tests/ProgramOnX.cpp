@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -146,9 +147,41 @@ bool ProgramOnX::HasState(const XTopWindow& w, const std::string& state)
     return std::find(w.states.begin(), w.states.end(), state) != w.states.end();
 }
 
+RECT ProgramOnX::Settled(const XTopWindow& w)
+{
+    // The program answers a move from outside with one of its own at times (a window of fixed
+    // size takes its size back): its trace names each, and another round waits for the window
+    // manager to take that too.
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, "x11: 0x%lx placed ", w.id);
+    const auto placements = [&] {
+        const std::string errors = ReadFile(folder.Native("stderr.txt"));
+        std::size_t count = 0;
+        for (std::size_t at = errors.find(prefix); at != std::string::npos; at = errors.find(prefix, at + 1))
+            ++count;
+        return count;
+    };
+    RECT where = w.rect;
+    for (int round = 0; round < 5; ++round) {
+        const std::size_t before = placements();
+        if (!drive.Settled(w.id, where, 20000))
+            return w.rect;
+        if (placements() == before)
+            break;
+    }
+    return where;
+}
+
 void ProgramOnX::ClickIn(const XTopWindow& w, POINT p, int button)
 {
-    drive.Click(w.rect.left + p.x, w.rect.top + p.y, button);
+    const RECT at = Settled(w);
+    drive.Click(at.left + p.x, at.top + p.y, button);
+}
+
+void ProgramOnX::DoubleClickIn(const XTopWindow& w, POINT p)
+{
+    const RECT at = Settled(w);
+    drive.DoubleClick(at.left + p.x, at.top + p.y, 60);
 }
 
 bool ProgramOnX::ClickToType(const XTopWindow& w, POINT p)

@@ -76,7 +76,13 @@ protected:
     // The window manager's state of the window (MODAL, FULLSCREEN, ...), as the window says it.
     static bool HasState(const XTopWindow& w, const std::string& state);
 
+    // Where the window stands for a click: once the window manager has done what the program and
+    // the test asked of it before (a window just mapped, moved, resized or out of full screen is
+    // moved again a moment later), not where the test last saw it; there when it is gone.
+    RECT Settled(const XTopWindow& w);
+    // Clicks at the window's point where the window then stands.
     void ClickIn(const XTopWindow& w, POINT p, int button = 1);
+    void DoubleClickIn(const XTopWindow& w, POINT p);
     // A click on what the test types into next: returns once the program has the click. Under a
     // window manager a click that gives the focus is held by the manager until it lets it go,
     // while the keys typed meanwhile go on to the box that had the focus.

@@ -124,8 +124,9 @@ protected:
     // The alarm centre dragged down by its body, and found where it was dropped.
     void DragCentreDown(XTopWindow& centre)
     {
-        const int top = centre.rect.top;
-        drive.Drag(centre.rect.left + kCentreBody.x, top + kCentreBody.y, centre.rect.left + kCentreBody.x,
+        const RECT at = Settled(centre);
+        const int top = at.top;
+        drive.Drag(at.left + kCentreBody.x, top + kCentreBody.y, at.left + kCentreBody.x,
                    top + kCentreBody.y + kCentreDrop);
         Park();
         ASSERT_TRUE(WaitFor(

@@ -165,7 +165,7 @@ protected:
         }
         if (!expanded)
             return false;
-        drive.DoubleClick(main.rect.left + kGateCameraChannel.x, main.rect.top + kGateCameraChannel.y, 60);
+        DoubleClickIn(main, kGateCameraChannel);
         Park();
         return WaitFor([&] { return Difference(Grab(main, kPane1), idle) > 0.2; }, 20);
     }
@@ -256,8 +256,8 @@ TEST_P(XServerDesktop, WindowsAreNamedKeepTheirLayoutsSizeAndTheQuitDialogTakesT
     const Picture endBefore = Grab(main, dragEnd);
     ClickIn(main, kZoomButton);
     Park();
-    drive.Drag(main.rect.left + box.left, main.rect.top + box.top, main.rect.left + box.right,
-               main.rect.top + box.bottom);
+    const RECT from = Settled(main);
+    drive.Drag(from.left + box.left, from.top + box.top, from.left + box.right, from.top + box.bottom);
     // A person's hand is never quite still.
     const POINT pointer = drive.Pointer();
     drive.MoveTo(pointer.x + 1, pointer.y);
@@ -285,6 +285,30 @@ TEST_P(XServerDesktop, WindowsAreNamedKeepTheirLayoutsSizeAndTheQuitDialogTakesT
     std::printf("[ figures  ] zoom window halved against the box drawn: %.3f of the pixels differ; against where "
                 "the drag ended: %.3f\n",
                 Difference(shown, boxBefore, 48), Difference(shown, endBefore, 48));
+}
+
+// The desktop moves the main window (a person drags it, or uses the desktop's move key) and a
+// click follows at once: it presses the button where the window now stands, each time.
+TEST_P(XServerDesktop, AClickRightAfterTheDesktopMovedTheWindowPressesItsButtonWhereItNowStands)
+{
+    Start({"--login", "admin:admin"});
+    XTopWindow main;
+    ASSERT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, kStartSeconds))
+        << "the main window" << Describe();
+    for (const POINT place : {POINT{60, 40}, POINT{850, 280}}) {
+        SCOPED_TRACE(place.x);
+        drive.Move(main.id, place.x, place.y);
+        ClickIn(main, kQuit);
+        XTopWindow quit;
+        ASSERT_TRUE(WaitFor([&] { return FindShown("Quit", 320, 280, quit); }, 20)) << "the quit dialog" << Describe();
+        const RECT at = Settled(main);
+        EXPECT_EQ(at.left, place.x) << Describe();
+        EXPECT_EQ(at.top, place.y) << Describe();
+        drive.Key("Escape");
+        ASSERT_TRUE(WaitFor([&] { return !AnyShownTitled("Quit"); }, 20))
+            << "Escape closed the quit dialog" << Describe();
+    }
+    EXPECT_TRUE(Running());
 }
 
 // Playback's full screen as an operator uses it: the floating tool bar shows while the pointer is
@@ -374,7 +398,7 @@ TEST_P(XServerDesktop, EscapeOnTheMapsPopupVideoLeavesFullScreenAndThePopupComes
     // operator double-clicks it again, as he would.
     bool playing = false;
     for (int attempt = 0; attempt < 3 && !playing; ++attempt) {
-        drive.DoubleClick(map.rect.left + kCarParkEastIcon.x, map.rect.top + kCarParkEastIcon.y, 60);
+        DoubleClickIn(map, kCarParkEastIcon);
         Park();
         playing = WaitFor([&] { return Difference(Grab(map, kMapPane), idlePane) > 0.2; }, 15);
     }

@@ -575,7 +575,7 @@ TEST_P(XServerEndToEnd, TheLoginDialogShowsWholeAndTheMainWindowStaysLiveWhateve
     // A channel opened by a double-click in the tree shows its video in the selected pane, and it plays.
     EXPECT_TRUE(ExpandGateCamera(main)) << "Gate camera expanded" << Describe();
     const Picture before = SettledGrab(main, kPane1);
-    drive.DoubleClick(main.rect.left + kGateCameraChannel.x, main.rect.top + kGateCameraChannel.y, 60);
+    DoubleClickIn(main, kGateCameraChannel);
     Park();
     EXPECT_TRUE(WaitFor([&] { return Difference(Grab(main, kPane1), before) > 0.2; }, 20))
         << "the first double-click on the channel opened its video" << Describe();
@@ -778,7 +778,7 @@ TEST_P(XServerEndToEnd, WithLoginGivenPopupsMinimiseAndSplitButtonsKeepTheWindow
     ASSERT_TRUE(ExpandGateCamera(main)) << "Gate camera expanded" << Describe();
     for (const RECT& pane : {kPane1, kPane2, kPane3, kPane4}) {
         const Picture before = SettledGrab(main, pane);
-        drive.DoubleClick(main.rect.left + kGateCameraChannel.x, main.rect.top + kGateCameraChannel.y, 60);
+        DoubleClickIn(main, kGateCameraChannel);
         Park();
         EXPECT_TRUE(WaitFor([&] { return Difference(Grab(main, pane), before) > 0.2; }, 20))
             << "the pane at " << pane.left << "," << pane.top << " plays the channel" << Describe();
@@ -912,7 +912,7 @@ TEST_P(XServerEndToEnd, PaneToolBarPlaybackAndPtzPresetsDoWhatTheySay)
     Park();
     const Picture idle = SettledGrab(main, kPane1);
     ASSERT_TRUE(ExpandGateCamera(main)) << "Gate camera expanded" << Describe();
-    drive.DoubleClick(main.rect.left + kGateCameraChannel.x, main.rect.top + kGateCameraChannel.y, 60);
+    DoubleClickIn(main, kGateCameraChannel);
     Park();
     ASSERT_TRUE(WaitFor([&] { return Difference(Grab(main, kPane1), idle) > 0.2; }, 20))
         << "the gate camera plays in the first pane" << Describe();

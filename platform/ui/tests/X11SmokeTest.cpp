@@ -123,6 +123,78 @@ TEST(XDriveWindows, AWindowTakenIntoAFrameMeanwhileIsListedWhereItIsOrNotShown)
     EXPECT_GT(shown, 0) << "the window was never listed as shown";
 }
 
+// A window manager comes to the moves asked of a window some time after they were asked (a loaded
+// desktop): the window's settled place is where the last of them puts it, not where it stood
+// before the window manager got to them, nor a step between. A window that is gone has none.
+TEST(XDriveWindows, ASettledWindowStandsWhereTheWindowManagerPutsItLast)
+{
+    if (!vela::automation::XvfbServer::Available())
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    vela::automation::XvfbServer server;
+    ASSERT_TRUE(server.Start(640, 480)) << server.Error();
+    Display* manager = XOpenDisplay(server.Display().c_str());
+    Display* program = XOpenDisplay(server.Display().c_str());
+    ASSERT_TRUE(manager && program);
+    const ::Window root = DefaultRootWindow(manager);
+    XSelectInput(manager, root, SubstructureRedirectMask);
+    XSync(manager, False);
+    const ::Window client = XCreateSimpleWindow(program, root, 100, 100, 200, 150, 0, 0, 0);
+    const ::Window release = XCreateSimpleWindow(program, root, 0, 0, 10, 10, 0, 0, 0);
+    XMoveWindow(program, client, 0, 0);
+    XMoveWindow(program, client, 300, 200);
+    XSync(program, False);
+
+    // The window manager gets to its queue only once someone else's request stands in it too,
+    // then takes every request in turn, until the test's own tells it to stop.
+    std::thread windowManager([&] {
+        XEvent peeked{};
+        XPeekIfEvent(
+            manager, &peeked,
+            [](Display*, XEvent* e, XPointer c) {
+                return e->type == ConfigureRequest && e->xconfigurerequest.window != *reinterpret_cast<::Window*>(c)
+                           ? True
+                           : False;
+            },
+            reinterpret_cast<XPointer>(const_cast<::Window*>(&client)));
+        for (;;) {
+            XEvent e{};
+            XNextEvent(manager, &e);
+            if (e.type != ConfigureRequest)
+                continue;
+            const XConfigureRequestEvent& r = e.xconfigurerequest;
+            if (r.window == release)
+                return;
+            XWindowChanges changes{};
+            changes.x = r.x;
+            changes.y = r.y;
+            changes.width = r.width;
+            changes.height = r.height;
+            XConfigureWindow(manager, r.window, static_cast<unsigned>(r.value_mask & (CWX | CWY | CWWidth | CWHeight)),
+                             &changes);
+            XSync(manager, False);
+        }
+    });
+    vela::automation::XDrive drive;
+    const bool opened = drive.Open(server.Display());
+    RECT settled{};
+    const bool answered = opened && drive.Settled(client, settled, 20000);
+    XMoveWindow(program, release, 5, 5);
+    XSync(program, False);
+    windowManager.join();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(settled.left, 300);
+    EXPECT_EQ(settled.top, 200);
+    EXPECT_EQ(settled.right, 500);
+    EXPECT_EQ(settled.bottom, 350);
+
+    XDestroyWindow(program, client);
+    XSync(program, False);
+    EXPECT_FALSE(drive.Settled(client, settled, 20000));
+    XCloseDisplay(program);
+    XCloseDisplay(manager);
+}
+
 // Characters the server's keyboard has no key for are typed on spare keys. A client reads its keys
 // some time after they were typed, and looks each up in the keyboard map as it stands then: each
 // character must still be on its key, not on a key lent again to the next character meanwhile.

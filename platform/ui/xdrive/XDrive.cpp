@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -331,6 +332,74 @@ Picture XDrive::Grab(const RECT& screen)
     return out;
 }
 
+bool XDrive::Place(unsigned long window, RECT& where)
+{
+    Display* d = D(display_);
+    XWindowAttributes a{};
+    int x = 0;
+    int y = 0;
+    ::Window child = 0;
+    XGrabServer(d);
+    const bool known = XGetWindowAttributes(d, window, &a) &&
+                       XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    XUngrabServer(d);
+    XFlush(d);
+    if (known)
+        where = RECT{x, y, x + a.width, y + a.height};
+    return known;
+}
+
+bool XDrive::ThroughWindowManager(int timeoutMs)
+{
+    Display* d = D(display_);
+    if (!probe_) {
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = StructureNotifyMask;
+        probe_ = XCreateWindow(d, DefaultRootWindow(d), -100, -100, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                               CWEventMask, &attributes);
+    }
+    // The window manager redirects the move and hears of it after every request the server took
+    // before it; without one the server moves the window at once.
+    const int x = -100 - (++probeMoves_ % 1000);
+    XMoveWindow(d, probe_, x, -100);
+    XFlush(d);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        XEvent e{};
+        while (XCheckTypedWindowEvent(d, probe_, ConfigureNotify, &e))
+            if (e.xconfigure.x == x)
+                return true;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd p{ConnectionNumber(d), POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 50)));
+    }
+}
+
+bool XDrive::Settled(unsigned long window, RECT& where, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    RECT before{};
+    if (!Place(window, before))
+        return false;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !ThroughWindowManager(static_cast<int>(left.count())))
+            return false;
+        RECT after{};
+        if (!Place(window, after))
+            return false;
+        if (std::memcmp(&after, &before, sizeof(RECT)) == 0) {
+            where = after;
+            return true;
+        }
+        before = after;
+    }
+}
+
 void XDrive::Pause(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -340,6 +409,13 @@ void XDrive::Resize(unsigned long window, int width, int height)
 {
     Display* d = D(display_);
     XResizeWindow(d, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(d, False);
+}
+
+void XDrive::Move(unsigned long window, int x, int y)
+{
+    Display* d = D(display_);
+    XMoveWindow(d, window, x, y);
     XSync(d, False);
 }
 

@@ -59,6 +59,11 @@ public:
     // Waits until a window manager holds the screen (ICCCM's WM_S0 selection) and manages windows.
     bool WaitForWindowManager(int timeoutMs);
     Picture Grab(const RECT& screen);
+    // Where the window stands once the window manager has done what it was asked before now (a
+    // window manager moves a window some time after the request that made it: a map, a resize, a
+    // state left): its place is the same on both sides of a round trip through the window
+    // manager. False when the window is gone, or a window manager never answers in the time.
+    bool Settled(unsigned long window, RECT& where, int timeoutMs);
 
     // Where the pointer is on the screen.
     POINT Pointer();
@@ -86,12 +91,17 @@ public:
     // What a desktop's resize command does (xdotool windowsize): asks for the window's new size,
     // which a window manager grants within the window's size hints.
     void Resize(unsigned long window, int width, int height);
+    // What a desktop's move command does (xdotool windowmove): asks for the window's new place,
+    // which a window manager grants in its own time.
+    void Move(unsigned long window, int x, int y);
     // What a task bar does to give back a window.
     void Map(unsigned long window);
     bool IsMapped(unsigned long window);
 
 private:
     void Pause(int ms);
+    bool Place(unsigned long window, RECT& where);
+    bool ThroughWindowManager(int timeoutMs);
     void* display_ = nullptr;
     // The keycodes the server's map leaves empty, lent in turn to keysyms of no key, and the
     // keysym each holds (0: none yet). A key is lent again only after every other spare was: a
@@ -100,6 +110,10 @@ private:
     std::vector<unsigned long> lent_;
     std::size_t nextSpare_ = 0;
     bool sparesRead_ = false;
+    // A window of the driver's own, never mapped, that it moves to hear back from the window
+    // manager (a window manager passes the move of a window it does not manage on in its turn).
+    unsigned long probe_ = 0;
+    int probeMoves_ = 0;
 };
 
 } // namespace vela::automation
