@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
 #
-# The tests that start the program on an X server of their own (label x_server) are chains
-# (app/CMakeLists.txt: one now), each running one test at a time; they mostly wait on the program's own
+# The tests that start the program on an X server of their own (label x_server) are three chains
+# (app/CMakeLists.txt), each running one test at a time; they mostly wait on the program's own
 # clock (the site's alarms, the device-state poll, idle and video samples): they are the longest
 # part of the run. So the program and the chains' test program are built first, the chains start,
 # and the rest of the build, the other tests, the fuzz tree and the clang compile go on beside them
@@ -33,12 +33,12 @@ cmake --build "$build" -j "$jobs" --target OVS200 app_windows_tests
 echo "test: the program and its X server tests built ($(elapsed))"
 
 # The chains run from the test program's own folder of the build tree, so that their logs and
-# timings (Testing/ there) are not the other run's. A slot for each chain there may be.
+# timings (Testing/ there) are not the other run's. A slot for each chain.
 chain_log=$build/x-server-tests.log
 set -m
 ctest --test-dir "$build/app" -L x_server -j 3 --no-tests=error --output-on-failure --timeout 600 >"$chain_log" 2>&1 &
 chain=$!
-echo "test: the X server tests run beside the rest, one at a time in each chain; their output: $chain_log"
+echo "test: the X server tests run three at a time beside the rest; their output: $chain_log"
 
 # The short fuzzing run at the end needs the targets built and their kept inputs replayed, not speed:
 # -O0 compiles in a third less CPU than the default.
