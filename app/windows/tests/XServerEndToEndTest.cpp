@@ -616,9 +616,9 @@ TEST_P(XServerEndToEnd, WithLoginGivenPopupsMinimiseAndSplitButtonsKeepTheWindow
     // Idle cost on the demonstration site, no video.
     const double cpuBefore = CpuSeconds();
     const auto idleBegin = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(20));
+    std::this_thread::sleep_for(std::chrono::seconds(10));
     const double idle = (CpuSeconds() - cpuBefore) / SecondsSince(idleBegin);
-    std::printf("[ figures  ] idle main window: %.2f%% of one core over 20 s\n", idle * 100);
+    std::printf("[ figures  ] idle main window: %.2f%% of one core over 10 s\n", idle * 100);
     // A Debug build idles near 0.3% of a core; the bound leaves room for a loaded machine and a
     // sanitizer build, and still catches a thread that polls.
     EXPECT_LT(idle, 0.05) << "the idle program keeps a core busy";
