@@ -56,6 +56,40 @@ fuzz_build=$!
 # The precompiled headers are made first, by the build itself. At the lowest priority it takes
 # only what the rest leaves of the cores. The fuzz tree does not replace it: it builds a few
 # libraries.
+# A test program's batches are checked as one unit: most of what clang does for a batch is
+# instantiating the test framework's templates, which a unit does once for all its batches (two
+# fifths less for the program). A program's tests keep file-local names of their own, so its batches
+# can share a unit; a library's files keep them apart only within a batch, so a library's batches
+# are checked one by one, as they are built. A unit that fails is checked again batch by batch, as
+# the build compiles it, so that only an error the build would give fails the check.
+clang_units() {
+  awk '
+    / -c [^ ]*\/Unity\/unity_[0-9]+_cxx\.cxx$/ && /vela_pch_test/ {
+      source = $NF
+      dir = source
+      sub(/\/[^\/]*$/, "", dir)
+      if (!(dir in count)) order[++dirs] = dir
+      batch[dir, ++count[dir]] = $0
+      name[dir, count[dir]] = substr(source, length(dir) + 2)
+      next
+    }
+    { print }
+    END {
+      for (d = 1; d <= dirs; d++) {
+        dir = order[d]
+        if (count[dir] == 1) { print batch[dir, 1]; continue }
+        unit = dir "/unity_all_cxx.cxx"
+        printf "" >unit
+        for (i = 1; i <= count[dir]; i++) printf "#include \"%s\"\n", name[dir, i] >>unit
+        close(unit)
+        whole = batch[dir, 1]
+        sub(/ -c [^ ]*$/, " -c " unit, whole)
+        line = whole " 2>/dev/null || { s=0;"
+        for (i = 1; i <= count[dir]; i++) line = line " " batch[dir, i] " || s=1;"
+        print line " exit $s; }"
+      }
+    }'
+}
 clang_log=build/clang-build.log
 clang_tree=build/clang
 # tools/deps.sh installs clang, so a missing one fails the run instead of skipping the compile.
@@ -65,7 +99,8 @@ clang_tree=build/clang
     targets=$(ninja -C "$clang_tree" -t targets all) &&
     nice -n 19 ninja -C "$clang_tree" -j "$jobs" $(sed -n 's/^\(.*\.pch\): .*/\1/p' <<<"$targets") &&
     ninja -C "$clang_tree" -t commands -s $(sed -n 's/^\(.*\.o\): C\(XX\)\{0,1\}_COMPILER_.*/\1/p' <<<"$targets") |
-    sed -n 's/ -o [^ ]*\.o / -fsyntax-only /p' | (cd "$clang_tree" && nice -n 19 xargs -d '\n' -P "$jobs" -I{} sh -c '{}')
+    sed -n 's/ -o [^ ]*\.o / -fsyntax-only /p' | clang_units |
+    (cd "$clang_tree" && nice -n 19 xargs -d '\n' -P "$jobs" -I{} sh -c '{}')
 } >"$clang_log" 2>&1 </dev/null &
 clang_build=$!
 set +m
