@@ -304,11 +304,14 @@ void CAlarmShowBtn::OnLButtonDown(UINT flags, CPoint point)
 
 void CAlarmShowBtn::OnRButtonDown(UINT flags, CPoint point)
 {
+    CButton::OnRButtonDown(flags, point);
     CPoint screen = point;
     ClientToScreen(&screen);
-    if (onClick)
-        onClick(this, screen.x, screen.y, 1);
-    CButton::OnRButtonDown(flags, point);
+    // The tile's menu runs its loop inside the call, and an alarm coming meanwhile may lay the
+    // board out anew without this tile: nothing of it is touched after, and the call runs on a
+    // copy of the handler it would take with it.
+    if (const auto click = onClick)
+        click(this, screen.x, screen.y, 1);
 }
 
 void CAlarmShowBtn::OnLButtonDblClk(UINT flags, CPoint point)

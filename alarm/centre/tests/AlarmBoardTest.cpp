@@ -685,6 +685,46 @@ TEST_F(AlarmBoard, KindTilesStayWithTheirChannelsAcrossPagesAsOtherGroupsAreMade
     EXPECT_NE(after, before) << "the click toggles channel " << channel << "'s kind " << code;
 }
 
+// A tile's menu is open on the board's second page when an alarm comes: the board turns to the
+// alarm's page and the tile goes with its page. Its menu closes as usual and nothing of the tile
+// is used after (it was, once its menu's loop ended: the program crashed).
+TEST_F(AlarmBoard, ATileThatGoesWhileItsMenuIsOpenIsNotUsedAfter)
+{
+    OpenBoard(400, 300);  // twelve cells a page
+    Expand("1002", DEVINFO_DEVICE);
+    ui.Click(ui.Control(dialog->GetSafeHwnd(), 5069));  // the next page
+    ui.Pump();
+    ASSERT_EQ(dialog->boardPage, 2);
+    ASSERT_FALSE(dialog->boardTiles.empty());
+    const CAlarmDlg::tagBoardTile last = dialog->boardTiles.back();
+    ASSERT_EQ(last.kind, DEVINFO_CHANNEL) << "the page ends in the recorder's kind tiles";
+    auto shown = [&] {
+        return std::any_of(dialog->boardTiles.begin(), dialog->boardTiles.end(), [&](const auto& tile) {
+            return tile.id == last.id && tile.kind == last.kind && tile.channel == last.channel && tile.key == last.key;
+        });
+    };
+    bool opened = false;
+    const int watcher = ui.WhenWindowOpens(L"", [&](HWND window) {
+        if (window != ui.OpenPopupMenu())
+            return;
+        opened = true;
+        ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "1003", 3, 0, 1), 0);  // motion at the gate, armed
+        Dispatch();
+        ui.DismissMenu();
+    });
+    PlatformClock::Advance(600);
+    ui.RightClick(last.window->GetSafeHwnd());
+    ui.Pump();
+    ui.RemoveWatcher(watcher);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(dialog->boardPage, 1) << "the alarm's page";
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(ui.OpenPopupMenu(), nullptr);
+    // The board goes on: each tile left shows its own source's cell.
+    for (const CAlarmDlg::tagBoardTile& tile : dialog->boardTiles)
+        EXPECT_EQ(std::string(dialog->SourceAt(tile.at).id), tile.id);
+}
+
 TEST(AlarmShowBtn, IconsFollowTheKindTheAlarmAndTheArming)
 {
     const struct {
