@@ -201,6 +201,12 @@ bool ProgramOnX::ClickToType(const XTopWindow& w, POINT p)
     return WaitFor([&] { return releases() > before; }, 20);
 }
 
+void ProgramOnX::MoveIn(const XTopWindow& w, POINT p)
+{
+    const RECT at = Settled(w);
+    drive.MoveTo(at.left + p.x, at.top + p.y);
+}
+
 void ProgramOnX::Park()
 {
     drive.MoveTo(1, 1);

@@ -83,6 +83,8 @@ protected:
     // Clicks at the window's point where the window then stands.
     void ClickIn(const XTopWindow& w, POINT p, int button = 1);
     void DoubleClickIn(const XTopWindow& w, POINT p);
+    // The pointer to the window's point where the window then stands (to show what shows under it).
+    void MoveIn(const XTopWindow& w, POINT p);
     // A click on what the test types into next: returns once the program has the click. Under a
     // window manager a click that gives the focus is held by the manager until it lets it go,
     // while the keys typed meanwhile go on to the box that had the focus.

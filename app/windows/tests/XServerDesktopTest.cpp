@@ -324,9 +324,9 @@ TEST_P(XServerDesktop, EscapeLeavesPlaybackFullScreenAfterItsToolBarWasUsed)
 
     // The pane tool bar's "Pb" plays the pane's camera back in the playback module.
     ClickIn(main, Centre(kPane1));
-    drive.MoveTo(main.rect.left + 60, main.rect.top + 70);
+    MoveIn(main, POINT{60, 70});
     Pause(0.3);
-    drive.MoveTo(main.rect.left + 80, main.rect.top + 72);
+    MoveIn(main, POINT{80, 72});
     XTopWindow strip;
     ASSERT_TRUE(WaitFor([&] { return FindShown(180, 24, strip); }, 20)) << "the pane tool bar" << Describe();
     ClickIn(strip, kToolBarPlayback);
@@ -506,8 +506,8 @@ TEST_P(XServerDesktop, TheAlarmTaskTipStaysOffTheDialogItsButtonOpens)
         return false;
     };
     Pause(1);
-    drive.MoveTo(centre.rect.left + kAlarmTask.x, centre.rect.top + kAlarmTask.y);
-    drive.MoveTo(centre.rect.left + kAlarmTask.x + 1, centre.rect.top + kAlarmTask.y + 1);
+    MoveIn(centre, kAlarmTask);
+    MoveIn(centre, POINT{kAlarmTask.x + 1, kAlarmTask.y + 1});
     ASSERT_TRUE(WaitFor(tipShown, 20)) << "the button's tip" << Describe();
     ClickIn(centre, POINT{kAlarmTask.x + 1, kAlarmTask.y + 1});
     ASSERT_TRUE(WaitFor([&] { return AnyShownTitled("Alarm Task"); }, 30)) << "the alarm task dialog" << Describe();
@@ -559,7 +559,7 @@ TEST_P(XServerDesktop, TheWallModelNameTakesReturnToSaveAndEscapeToLeave)
             [&] {
                 // A hand resting there still moves a little.
                 ++step;
-                drive.MoveTo(centre.rect.left + kAlarmVideosFoot.x + step % 2, centre.rect.top + kAlarmVideosFoot.y);
+                MoveIn(centre, POINT{kAlarmVideosFoot.x + step % 2, kAlarmVideosFoot.y});
                 return Difference(Grab(centre, kAlarmVideosToolBar), withoutBar) > 0.2;
             },
             30))

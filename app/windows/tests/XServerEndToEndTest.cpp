@@ -459,7 +459,7 @@ TEST_P(XServerEndToEnd, TheLoginDialogShowsWholeAndTheMainWindowStaysLiveWhateve
     // Typing with no click first goes to the user box, which has the focus, though the start has
     // gone on behind the dialog meanwhile and made the main windows.
     const RECT userBox{100, 117, 216, 133};
-    drive.MoveTo(login.rect.left + kLoginWidth / 2, login.rect.top + 40);
+    MoveIn(login, POINT{kLoginWidth / 2, 40});
     drive.Type("q");
     EXPECT_TRUE(WaitFor([&] { return AreaDifference(Grab(login, whole), reference, userBox) > 0.02; }, 20))
         << "the letter typed shows in the user box" << Describe();
@@ -922,9 +922,9 @@ TEST_P(XServerEndToEnd, PaneToolBarPlaybackAndPtzPresetsDoWhatTheySay)
     ClickIn(main, Centre(kPane1));
     Pause(0.5);
     const Picture caption = SettledGrab(main, kPane1Caption);
-    drive.MoveTo(main.rect.left + 60, main.rect.top + 70);
+    MoveIn(main, POINT{60, 70});
     Pause(0.3);
-    drive.MoveTo(main.rect.left + 80, main.rect.top + 72);
+    MoveIn(main, POINT{80, 72});
     XTopWindow strip;
     ASSERT_TRUE(WaitFor([&] { return FindShown(180, 24, strip); }, 20)) << "the pane tool bar" << Describe();
     EXPECT_GE(strip.rect.top, main.rect.top + kPane1Caption.bottom) << "below the caption band" << Describe();
