@@ -26,11 +26,13 @@ protected:
         folder_ = new TempFolder;
         description_ = new Description(LoadDescription(SKINGEN_SKINS));
         Validate(*description_);
-        const WriteReport report = WriteFiles(GenerateFiles(*description_), folder_->Path());
+        files_ = new std::vector<GeneratedFile>(GenerateFiles(*description_));
+        const WriteReport report = WriteFiles(*files_, folder_->Path());
         ASSERT_TRUE(report.errors.empty());
     }
     static void TearDownTestSuite()
     {
+        delete files_;
         delete description_;
         delete folder_;
     }
@@ -59,10 +61,13 @@ protected:
 
     static TempFolder* folder_;
     static Description* description_;
+    // The files the folder was written from; the contact sheet is made of them.
+    static std::vector<GeneratedFile>* files_;
 };
 
 TempFolder* GeneratedSkin::folder_ = nullptr;
 Description* GeneratedSkin::description_ = nullptr;
+std::vector<GeneratedFile>* GeneratedSkin::files_ = nullptr;
 
 bool IsKey(const vela::ui::Surface& s, int x, int y)
 {
@@ -368,10 +373,9 @@ TEST_F(GeneratedSkin, KeyColourAppearsExactlyInTheDescribedCorners)
 
 TEST_F(GeneratedSkin, ContactSheetIsAPictureOfEveryBitmap)
 {
-    const std::vector<GeneratedFile> files = GenerateFiles(*description_);
     const std::string path = folder_->Path() + "/sheet.png";
     std::string error;
-    ASSERT_TRUE(WriteContactSheet(files, path, error)) << error;
+    ASSERT_TRUE(WriteContactSheet(*files_, path, error)) << error;
     vela::ui::Surface sheet;
     ASSERT_TRUE(vela::ui::ReadPng(path, sheet));
     // The main dialog preview starts with the frame's top-left piece at (16, 28).
