@@ -74,7 +74,7 @@ constexpr POINT kAlarmLamp{798, 745};
 constexpr POINT kAlarmTask{136, 44};
 // On the alarm centre: the alarm list's newest row; the first pane of the alarm's videos; the band at the foot of the alarm's videos
 // where the pointer shows their tool bar, the bar and its "Vms" button. On the send-to-wall dialog
-// (816 x 544): its "Save" of the wall model.
+// (816 x 544): the wall's picture and "Save" of the wall model.
 constexpr RECT kCentreNewestAlarm{300, 684, 1000, 700};
 constexpr RECT kCentrePane1{292, 90, 645, 334};
 constexpr POINT kAlarmVideosFoot{700, 600};
@@ -82,6 +82,7 @@ constexpr RECT kAlarmVideosToolBar{471, 563, 829, 611};
 constexpr POINT kAlarmVideosVms{620, 587};
 constexpr int kSendWidth = 816;
 constexpr int kSendHeight = 544;
+constexpr RECT kSendWallPicture{200, 45, 790, 475};
 constexpr POINT kSaveWallModel{413, 517};
 
 enum class Desktop { Bare, Openbox };
@@ -181,6 +182,15 @@ Picture Halved(const Picture& p)
         for (int x = 0; x < out.width; ++x)
             out.pixels.push_back(p.At(2 * x, 2 * y));
     return out;
+}
+
+// The send dialog draws its wall's picture on white; its well stays dark (or is still being
+// painted) until the picture is there.
+bool ShowsAWall(const Picture& part)
+{
+    Picture white = part;
+    std::fill(white.pixels.begin(), white.pixels.end(), 0xFFFFFFu);
+    return !part.pixels.empty() && Difference(part, white, 16) < 0.9;
 }
 
 TEST_P(XServerDesktop, WindowsAreNamedKeepTheirLayoutsSizeAndTheQuitDialogTakesTheKeysOverItsDimming)
@@ -568,6 +578,9 @@ TEST_P(XServerDesktop, TheWallModelNameTakesReturnToSaveAndEscapeToLeave)
         opened = WaitFor([&] { return FindShown("Send to TV Wall", kSendWidth, kSendHeight, send); }, 10);
     }
     ASSERT_TRUE(opened) << Describe();
+    // The wall's picture comes from the server after the dialog shows; the operator saves the
+    // wall he sees, and until it is there the dialog has no wall to save.
+    ASSERT_TRUE(WaitFor([&] { return ShowsAWall(Grab(send, kSendWallPicture)); }, 30)) << "the wall" << Describe();
 
     const fs::path plan = folder.Native("127.0.0.1_admin.velaVms");
     auto saved = [&](const std::string& name) {
