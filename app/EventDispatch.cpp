@@ -606,6 +606,8 @@ bool IsOrganizationNotice(const LogicCommand& record)
 void DispatchLogicEvent(LogicCommand& record)
 {
     CCoreContext* context = GetCoreContext();
+    // Organisation notices queued behind this event are copied for while it is handled.
+    context->OrganizationCache().CopyAhead();
     switch (record.code) {
     case LOGIC_CMD_LOGIN:
         if (context->LoginWindow() != nullptr && IsWindow(context->LoginWindow()))

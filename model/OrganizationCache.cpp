@@ -64,6 +64,7 @@ COrganizationCache::COrganizationCache(IOrganizationSource* source) : source(sou
 
 COrganizationCache::~COrganizationCache()
 {
+    DropCopyAhead();
     CLockGuard guard(lock);
     ClearIndexes();
     ClearChildren();
@@ -71,25 +72,39 @@ COrganizationCache::~COrganizationCache()
 
 void COrganizationCache::SetSource(IOrganizationSource* newSource)
 {
+    // A copy made ahead asks the source it was started with, which may be going.
+    DropCopyAhead();
     CLockGuard guard(lock);
     source = newSource;
 }
 
 void COrganizationCache::ClearIndexes()
 {
-    for (CFLServer*& slot : serverSlots)
-        slot = nullptr;
-    deviceIndex.Clear();
-    channelIndex.Clear();
-    parentIndex.Clear();
-    alarmHostIndex.Clear();
-    idmsIndex.Clear();
-    departmentIndex.Clear();
-    channelCounts.clear();
-    channelCounts.shrink_to_fit();
+    held = Indexes{};
 }
 
-void COrganizationCache::SealIndexes()
+void COrganizationCache::Indexes::Fill(CFLXmlNode* root)
+{
+    IndexCounts counts;
+    for (CFLDepartment* department : DepartmentsOf(root))
+        CountDepartment(department, counts);
+    departmentIndex.Reserve(counts.departments);
+    deviceIndex.Reserve(counts.devices);
+    channelIndex.Reserve(counts.channels);
+    alarmHostIndex.Reserve(counts.alarmHosts);
+    idmsIndex.Reserve(counts.idms);
+    parentIndex.Reserve(counts.devices + counts.channels + counts.alarmHosts + counts.idms + counts.otherChildren);
+    if (int key = root->FirstDepartmentId(); key != -1) {
+        for (CFLDepartment* department = root->GetDepartment(key);
+             department != nullptr && root->IsDepartmentCursorValid(); department = root->NextDepartment()) {
+            departmentIndex.Add(department->departmentId, department);
+            AddDepartment(department);
+        }
+    }
+    Seal();
+}
+
+void COrganizationCache::Indexes::Seal()
 {
     deviceIndex.Seal();
     channelIndex.Seal();
@@ -106,41 +121,78 @@ void COrganizationCache::SealIndexes()
     }
 }
 
+COrganizationCache::Copy COrganizationCache::CopyOf(IOrganizationSource* from, std::uint64_t noticesBefore)
+{
+    Copy copy;
+    copy.noticesBefore = noticesBefore;
+    copy.tree = std::make_unique<CFLOrganization>();
+    if (from != nullptr)
+        from->CopyOrganization(copy.tree.get());
+    return copy;
+}
+
+int COrganizationCache::TakeIn(Copy copy)
+{
+    noticesCopied = copy.noticesBefore;
+    if (SameOrganization(this, copy.tree.get()))
+        return FirstDepartmentId();
+    ClearIndexes();
+    ClearChildren();
+    if (!copy.indexed)
+        copy.indexes.Fill(copy.tree.get());
+    // The nodes keep their addresses as they move, so the indexes made on the copy hold for this tree.
+    copy.tree->MoveChildrenTo(this);
+    held = std::move(copy.indexes);
+    ++generation;
+    return FirstDepartmentId();
+}
+
 int COrganizationCache::Rebuild()
 {
+    // A copy made ahead is older than the one taken now: taken in later, it would undo this one.
+    DropCopyAhead();
     CLockGuard guard(lock);
     // The library sends more than one organisation notice for one change (at the login: the device
     // list, then the organisation); when nothing changed, the nodes stay, and with them every
     // pointer the windows hold and every tree filled from them.
-    noticesCopied = noticesQueued.load();
-    auto fresh = std::make_unique<CFLOrganization>();
-    if (source != nullptr)
-        source->CopyOrganization(fresh.get());
-    if (SameOrganization(this, fresh.get()))
-        return FirstDepartmentId();
-    ClearIndexes();
-    ClearChildren();
-    fresh->MoveChildrenTo(this);
-    ++generation;
-    int firstKey = FirstDepartmentId();
-    if (firstKey == -1)
-        return -1;
-    IndexCounts counts;
-    for (CFLDepartment* department : DepartmentsOf(this))
-        CountDepartment(department, counts);
-    departmentIndex.Reserve(counts.departments);
-    deviceIndex.Reserve(counts.devices);
-    channelIndex.Reserve(counts.channels);
-    alarmHostIndex.Reserve(counts.alarmHosts);
-    idmsIndex.Reserve(counts.idms);
-    parentIndex.Reserve(counts.devices + counts.channels + counts.alarmHosts + counts.idms + counts.otherChildren);
-    for (CFLDepartment* department = GetDepartment(firstKey); department != nullptr && IsDepartmentCursorValid();
-         department = NextDepartment()) {
-        departmentIndex.Add(department->departmentId, department);
-        IndexDepartment(department);
+    const std::uint64_t queued = noticesQueued.load();
+    return TakeIn(CopyOf(source, queued));
+}
+
+void COrganizationCache::CopyAhead()
+{
+    if (ahead.valid())
+        return;
+    IOrganizationSource* from = nullptr;
+    {
+        CLockGuard guard(lock);
+        if (noticesQueued.load() <= noticesCopied || source == nullptr)
+            return;
+        from = source;
     }
-    SealIndexes();
-    return firstKey;
+    try {
+        ahead = std::async(std::launch::async, [this, from] {
+            Copy copy = CopyOf(from, noticesQueued.load());
+            copy.indexes.Fill(copy.tree.get());
+            copy.indexed = true;
+            return copy;
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the rebuild copies on its own thread, as it would without this.
+    }
+}
+
+std::optional<COrganizationCache::Copy> COrganizationCache::TakeCopyAhead()
+{
+    std::future<Copy> pending = std::move(ahead);
+    if (!pending.valid())
+        return std::nullopt;
+    return pending.get();
+}
+
+void COrganizationCache::DropCopyAhead()
+{
+    TakeCopyAhead();
 }
 
 int COrganizationCache::RebuildForNotice()
@@ -151,16 +203,20 @@ int COrganizationCache::RebuildForNotice()
         CLockGuard guard(lock);
         return FirstDepartmentId();
     }
+    if (std::optional<Copy> made = TakeCopyAhead(); made && made->noticesBefore >= noticesDispatched) {
+        CLockGuard guard(lock);
+        return TakeIn(std::move(*made));
+    }
     return Rebuild();
 }
 
-void COrganizationCache::IndexDepartment(CFLDepartment* department)
+void COrganizationCache::Indexes::AddDepartment(CFLDepartment* department)
 {
     if (int key = department->FirstDepartmentId(); key != -1) {
         for (CFLDepartment* child = department->GetDepartment(key);
              child != nullptr && department->IsDepartmentCursorValid(); child = department->NextDepartment()) {
             departmentIndex.Add(child->departmentId, child);
-            IndexDepartment(child);
+            AddDepartment(child);
         }
     }
     if (int key = department->FirstDeviceId(); key != -1) {
@@ -229,13 +285,13 @@ CFLDevice* COrganizationCache::FindDevice(const char* deviceId)
     if (deviceId == nullptr)
         return nullptr;
     CLockGuard guard(lock);
-    return deviceIndex.Find(deviceId);
+    return held.deviceIndex.Find(deviceId);
 }
 
 CFLChannel* COrganizationCache::FindChannelById(int channelId)
 {
     CLockGuard guard(lock);
-    return channelIndex.Find(channelId);
+    return held.channelIndex.Find(channelId);
 }
 
 CFLAlarmHost* COrganizationCache::FindAlarmHost(const char* hostId)
@@ -243,7 +299,7 @@ CFLAlarmHost* COrganizationCache::FindAlarmHost(const char* hostId)
     if (hostId == nullptr)
         return nullptr;
     CLockGuard guard(lock);
-    return alarmHostIndex.Find(hostId);
+    return held.alarmHostIndex.Find(hostId);
 }
 
 CFLiDms* COrganizationCache::FindIDms(const char* idmsId)
@@ -251,13 +307,13 @@ CFLiDms* COrganizationCache::FindIDms(const char* idmsId)
     if (idmsId == nullptr)
         return nullptr;
     CLockGuard guard(lock);
-    return idmsIndex.Find(idmsId);
+    return held.idmsIndex.Find(idmsId);
 }
 
 CFLDepartment* COrganizationCache::FindDepartment(int departmentId)
 {
     CLockGuard guard(lock);
-    return departmentIndex.Find(departmentId);
+    return held.departmentIndex.Find(departmentId);
 }
 
 CFLServer* COrganizationCache::FindServer(const char* serverId)
@@ -265,7 +321,7 @@ CFLServer* COrganizationCache::FindServer(const char* serverId)
     if (serverId == nullptr)
         return nullptr;
     CLockGuard guard(lock);
-    for (CFLServer* slot : serverSlots)
+    for (CFLServer* slot : held.serverSlots)
         if (slot != nullptr && FieldText(slot->serverId) == std::string_view(serverId))
             return slot;
     return nullptr;
@@ -316,7 +372,7 @@ CFLiDmsChannel* COrganizationCache::FindIDmsChannel(CFLiDms* idms, int number)
 CFLXmlNode* COrganizationCache::GetParentNode(CFLXmlNode* node)
 {
     CLockGuard guard(lock);
-    return parentIndex.Find(AddressOf(node));
+    return held.parentIndex.Find(AddressOf(node));
 }
 
 int COrganizationCache::FindNodeAndParent(const char* idText, int nodeType, CFLXmlNode** parentOut,
@@ -334,17 +390,17 @@ int COrganizationCache::FindNodeAndParent(const char* idText, int nodeType, CFLX
     CLockGuard guard(lock);
     CFLXmlNode* found = nullptr;
     if (nodeType == FL_NODE_DEVICE) {
-        found = deviceIndex.Find(idText);
+        found = held.deviceIndex.Find(idText);
     } else if (nodeType == FL_NODE_CHANNEL) {
-        found = channelIndex.Find(value);
+        found = held.channelIndex.Find(value);
     } else {
-        found = deviceIndex.Find(idText);
+        found = held.deviceIndex.Find(idText);
         if (found == nullptr)
-            found = channelIndex.Find(value);
+            found = held.channelIndex.Find(value);
     }
     if (found == nullptr)
         return -1;
-    CFLXmlNode* owner = parentIndex.Find(AddressOf(found));
+    CFLXmlNode* owner = held.parentIndex.Find(AddressOf(found));
     if (owner == nullptr)
         return -1;
     if (nodeOut != nullptr)
@@ -357,7 +413,7 @@ int COrganizationCache::FindNodeAndParent(const char* idText, int nodeType, CFLX
 int COrganizationCache::GetDecoderDevices(std::map<int, std::string>& out)
 {
     CLockGuard guard(lock);
-    CFLDepartment* decoders = departmentIndex.Find(ORG_DECODER_DEPARTMENT);
+    CFLDepartment* decoders = held.departmentIndex.Find(ORG_DECODER_DEPARTMENT);
     if (decoders == nullptr)
         return -1;
     int walked = 0;
@@ -377,17 +433,17 @@ CFLServer** COrganizationCache::GetServerList(int* count)
     CLockGuard guard(lock);
     if (count != nullptr) {
         int used = 0;
-        while (used < ORG_SERVER_SLOTS && serverSlots[used] != nullptr)
+        while (used < ORG_SERVER_SLOTS && held.serverSlots[used] != nullptr)
             ++used;
         *count = used;
     }
-    return serverSlots;
+    return held.serverSlots;
 }
 
 void COrganizationCache::ListDeviceChannelCounts(std::vector<DeviceChannelCount>& out)
 {
     CLockGuard guard(lock);
-    out.insert(out.end(), channelCounts.begin(), channelCounts.end());
+    out.insert(out.end(), held.channelCounts.begin(), held.channelCounts.end());
 }
 
 void COrganizationCache::CollectOpenableChannels(CFLXmlNode* node, std::vector<std::wstring>& deviceIds,
@@ -440,7 +496,7 @@ void COrganizationCache::CollectBelow(CFLXmlNode* node, std::vector<std::wstring
         return;
     case FL_NODE_CHANNEL: {
         auto* channel = static_cast<CFLChannel*>(node);
-        CFLXmlNode* owner = parentIndex.Find(AddressOf(node));
+        CFLXmlNode* owner = held.parentIndex.Find(AddressOf(node));
         if (owner == nullptr || owner->GetNodeType() != FL_NODE_DEVICE)
             return;
         auto* device = static_cast<CFLDevice*>(owner);
@@ -512,7 +568,7 @@ std::unique_ptr<CFLDepartment> COrganizationCache::CopyDeviceDepartment(const ch
 {
     CLockGuard guard(lock);
     CFLDevice* device = FindDevice(deviceId);
-    CFLXmlNode* owner = device != nullptr ? parentIndex.Find(AddressOf(device)) : nullptr;
+    CFLXmlNode* owner = device != nullptr ? held.parentIndex.Find(AddressOf(device)) : nullptr;
     if (owner == nullptr || owner->GetNodeType() != FL_NODE_DEPARTMENT)
         return nullptr;
     auto* department = static_cast<CFLDepartment*>(owner);

@@ -9,8 +9,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -69,6 +71,14 @@ public:
     // Rebuild(), unless the tree held was copied after the notice was queued; then as Rebuild
     // returns for an unchanged tree.
     int RebuildForNotice();
+    // Starts a copy of the library's tree, with its indexes, on a thread of its own when notices are
+    // queued that the tree held does not answer, unless one is being made. The rebuild for a notice
+    // queued before the copy began takes it in instead of copying. The GUI thread calls it as it
+    // dispatches each event: the library queues its notices with the events before them (at the
+    // login, with the login's answer), so the copy is made while those are handled, and it answers
+    // every notice of the burst. At a large site, copying and indexing the tree was most of the GUI
+    // thread's work between the login and the first paint.
+    void CopyAhead();
 
     CFLDevice* FindDevice(const char* deviceId);
     CFLChannel* FindChannelById(int channelId);
@@ -147,28 +157,52 @@ private:
         return nullptr;
     }
 
+    // The indexes of one tree, made beside it before it is taken in. Text keys view the nodes' id
+    // fields; the nodes keep their addresses when they move into the cache.
+    struct Indexes {
+        CNodeIndex<std::string_view, CFLDevice> deviceIndex;
+        CNodeIndex<int, CFLChannel> channelIndex;
+        CNodeIndex<std::uintptr_t, CFLXmlNode> parentIndex;  // keyed by the child's address
+        CNodeIndex<std::string_view, CFLAlarmHost> alarmHostIndex;
+        CNodeIndex<std::string_view, CFLiDms> idmsIndex;
+        CNodeIndex<int, CFLDepartment> departmentIndex;
+        // The devices' channel counts in id order, taken with the indexes: the record plans ask for
+        // them at every pass, and walking 10,000 devices' nodes for them each time costs a cache
+        // miss a device. A device's channels change only with a rebuild.
+        std::vector<DeviceChannelCount> channelCounts;
+        CFLServer* serverSlots[ORG_SERVER_SLOTS] = {};
+
+        // Indexes the departments below root and all they hold.
+        void Fill(CFLXmlNode* root);
+
+    private:
+        void AddDepartment(CFLDepartment* department);
+        void Seal();
+    };
+    // A copy of the library's tree, the notices queued before it was taken, and its indexes once
+    // made.
+    struct Copy {
+        std::unique_ptr<CFLOrganization> tree;
+        std::uint64_t noticesBefore = 0;
+        Indexes indexes;
+        bool indexed = false;
+    };
+
+    static Copy CopyOf(IOrganizationSource* from, std::uint64_t noticesBefore);
+    // Replaces the tree held with the copy unless they are equal (under lock).
+    int TakeIn(Copy copy);
+    // The copy made ahead, waited for; none when none was started.
+    std::optional<Copy> TakeCopyAhead();
+    void DropCopyAhead();
     void ClearIndexes();
-    void IndexDepartment(CFLDepartment* department);
     void CollectBelow(CFLXmlNode* node, std::vector<std::wstring>& deviceIds, std::vector<int>& channels, int limit);
     void CollectDevice(CFLDevice* device, std::vector<std::wstring>& deviceIds, std::vector<int>& channels, int limit);
     int OnlineState(int (IOrganizationSource::*query)(const char*, int*), const char* id);
 
     IOrganizationSource* source;  // not owned
 
-    void SealIndexes();
-
-    // All below guarded by lock, with the tree itself. Text keys view the nodes' id fields.
-    CNodeIndex<std::string_view, CFLDevice> deviceIndex;
-    CNodeIndex<int, CFLChannel> channelIndex;
-    CNodeIndex<std::uintptr_t, CFLXmlNode> parentIndex;  // keyed by the child's address
-    CNodeIndex<std::string_view, CFLAlarmHost> alarmHostIndex;
-    CNodeIndex<std::string_view, CFLiDms> idmsIndex;
-    CNodeIndex<int, CFLDepartment> departmentIndex;
-    // The devices' channel counts in id order, taken with the indexes: the record plans ask for
-    // them at every pass, and walking 10,000 devices' nodes for them each time costs a cache miss
-    // a device. A device's channels change only with a rebuild.
-    std::vector<DeviceChannelCount> channelCounts;
-    CFLServer* serverSlots[ORG_SERVER_SLOTS] = {};
+    // All below guarded by lock, with the tree itself.
+    Indexes held;
     std::uint64_t generation = 0;
     // Notices counted as queued, those dispatched (GUI thread), and the count queued before the
     // last copy was taken (under lock).
@@ -176,4 +210,6 @@ private:
     std::uint64_t noticesDispatched = 0;
     std::uint64_t noticesCopied = 0;
     CLockSection lock;
+    // The copy being made ahead, or made and not taken in yet (GUI thread).
+    std::future<Copy> ahead;
 };

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -631,6 +634,119 @@ TEST_F(OrganizationCacheTest, ANoticeQueuedBeforeACopyWasTakenIsAnsweredByThatCo
         ASSERT_NE(notified.FindDepartment(1), nullptr);
         EXPECT_EQ(std::string(notified.FindDepartment(1)->name), "Main " + std::to_string(changes));
     }
+}
+
+// Notices are queued ('q': the library's tree changed, then the notice); the GUI thread starts a
+// copy ahead ('a') as it dispatches an event, and 'w' waits until that copy was taken. Its rebuild
+// for a notice ('r') takes in a copy made ahead after the notice was queued, indexes and all, and
+// copies nothing itself; until then the tree held stays. A copy begun before a notice was queued
+// does not answer it, nor does one that a rebuild of its own ('R', after a change 'c') has
+// overtaken; none is begun when the tree held answers every notice queued.
+TEST_F(OrganizationCacheTest, ACopyMadeAheadAnswersTheNoticesQueuedBeforeIt)
+{
+    const struct {
+        const char* steps;
+        int copies;
+        int copiesOnThisThread;
+    } cases[] = {
+        {"qawr", 1, 0},   {"qqawrr", 1, 0}, {"qqawrrqr", 2, 1}, {"qawqrr", 2, 1},
+        {"qawcRr", 2, 1}, {"qrqawr", 2, 1}, {"qqawrra", 1, 0},
+    };
+    const std::thread::id gui = std::this_thread::get_id();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        FakeSource library;
+        std::mutex copied;
+        std::condition_variable copiedSignal;
+        int changes = 0;
+        int copies = 0;
+        int copiesOnThisThread = 0;
+        library.fill = [&](CFLOrganization* root) {
+            FillSite(root);
+            std::lock_guard<std::mutex> guard(copied);
+            std::snprintf(Main(root)->name, sizeof Main(root)->name, "Main %d", changes);
+            ++copies;
+            copiesOnThisThread += std::this_thread::get_id() == gui ? 1 : 0;
+            copiedSignal.notify_all();
+        };
+        COrganizationCache notified(&library);
+        const auto held = [&notified] {
+            CFLDepartment* main = notified.FindDepartment(1);
+            return main != nullptr ? std::string(main->name) : std::string();
+        };
+        int copiesBeforeAhead = 0;
+        std::string heldBeforeAhead;
+        for (const char* step = c.steps; *step != '\0'; ++step) {
+            switch (*step) {
+            case 'q':
+            case 'c': {
+                std::lock_guard<std::mutex> guard(copied);
+                ++changes;
+                if (*step == 'q')
+                    notified.NoticeQueued();
+                break;
+            }
+            case 'a': {
+                std::lock_guard<std::mutex> guard(copied);
+                copiesBeforeAhead = copies;
+                heldBeforeAhead = held();
+                notified.CopyAhead();
+                break;
+            }
+            case 'w': {
+                std::unique_lock<std::mutex> guard(copied);
+                ASSERT_TRUE(
+                    copiedSignal.wait_for(guard, std::chrono::seconds(10), [&] { return copies > copiesBeforeAhead; }));
+                EXPECT_EQ(held(), heldBeforeAhead);
+                break;
+            }
+            case 'r':
+                EXPECT_NE(notified.RebuildForNotice(), -1);
+                break;
+            case 'R':
+                EXPECT_NE(notified.Rebuild(), -1);
+                break;
+            default:
+                FAIL() << *step;
+            }
+        }
+        std::lock_guard<std::mutex> guard(copied);
+        EXPECT_EQ(copies, c.copies);
+        EXPECT_EQ(copiesOnThisThread, c.copiesOnThisThread);
+        EXPECT_EQ(held(), "Main " + std::to_string(changes));
+        // The indexes came with the tree they point into.
+        CFLDevice* recorder = notified.FindDevice("100");
+        ASSERT_NE(recorder, nullptr);
+        EXPECT_EQ(notified.GetParentNode(recorder), notified.FindDepartment(7));
+        EXPECT_EQ(notified.GetParentNode(notified.FindChannelById(1236)), recorder);
+        EXPECT_EQ(notified.FindDeviceChannel(recorder, 5), notified.FindChannelById(1236));
+        EXPECT_NE(notified.FindServer("S-1"), nullptr);
+        std::vector<DeviceChannelCount> counts;
+        notified.ListDeviceChannelCounts(counts);
+        EXPECT_EQ(counts.size(), 5u);
+    }
+}
+
+// The copy made ahead asks the source it was started with: a cache given another source (the
+// library going at the end) waits for it, and never takes it in.
+TEST_F(OrganizationCacheTest, ACopyMadeAheadIsNotTakenInFromASourceTheCacheNoLongerHas)
+{
+    FakeSource later;
+    later.fill = [](CFLOrganization* root) {
+        FillSite(root);
+        std::snprintf(Main(root)->name, sizeof Main(root)->name, "Later");
+    };
+    cache.NoticeQueued();
+    cache.CopyAhead();
+    cache.SetSource(&later);
+    EXPECT_EQ(source.copies, 1);
+    EXPECT_NE(cache.RebuildForNotice(), -1);
+    ASSERT_NE(cache.FindDepartment(1), nullptr);
+    EXPECT_STREQ(cache.FindDepartment(1)->name, "Later");
+    cache.SetSource(nullptr);
+    cache.NoticeQueued();
+    cache.CopyAhead();
+    EXPECT_EQ(later.copies, 1);
 }
 
 TEST_F(OrganizationCacheTest, WorkerCopiesStayValidAcrossRebuilds)
