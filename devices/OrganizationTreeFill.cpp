@@ -802,6 +802,8 @@ void InsertDepartment(IOrgTreeTarget& tree, Level& level, CFLDepartment* departm
 // as InsertDepartment walks it with rights and arming left aside.
 struct ItemsAtMost {
     std::size_t items = 0;
+    // The search's record lists as well the channels of devices whose children come later.
+    std::size_t recorded = 0;
     std::size_t devices = 0;
     std::size_t deviceChannels = 0;
     std::size_t deviceInputs = 0;
@@ -811,8 +813,10 @@ void CountItemsBelow(CFLXmlNode* department, const OrgTreeFillOptions& options, 
 {
     for (CFLDepartment* child : DepartmentsOf(department)) {
         ++count.items;
+        ++count.recorded;
         CountItemsBelow(child, options, count);
     }
+    const std::size_t itemsBefore = count.items;
     const int family = options.family;
     const int kinds = options.kinds;
     auto members = [](int n) { return static_cast<std::size_t>(std::max(n, 0)); };
@@ -825,6 +829,9 @@ void CountItemsBelow(CFLXmlNode* department, const OrgTreeFillOptions& options, 
             const std::size_t devices = members(department->GetDeviceCount());
             count.items += devices;
             count.devices += devices;
+            if (recordingNames && kinds != 16)
+                for (CFLDevice* device : DevicesOf(department))
+                    count.recorded += members(device->GetChannelCount());
         } else {
             for (CFLDevice* device : DevicesOf(department)) {
                 const std::size_t channels = members(device->GetChannelCount());
@@ -847,6 +854,7 @@ void CountItemsBelow(CFLXmlNode* department, const OrgTreeFillOptions& options, 
     if (kinds == 4 || kinds == 16)
         for (CFLServer* server : ServersOf(department))
             count.items += 1 + (kinds != 16 ? members(server->GetChannelCount()) : 0);
+    count.recorded += count.items - itemsBefore;
 }
 
 int DepartmentVisible(CFLXmlNode* department, int kinds, int purpose, int family, int armedOnly)
@@ -1063,8 +1071,8 @@ void FillOrganizationTree(const OrgTreeFillOptions& options)
         maps.channels.reserve(most.deviceChannels);
         maps.alarmInputs.reserve(most.deviceInputs);
         if (recordingNames) {
-            record->items.reserve(most.items);
-            record->names.reserve(most.items * kRecordedNameBytes);
+            record->items.reserve(most.recorded);
+            record->names.reserve(most.recorded * kRecordedNameBytes);
         }
     } else if (recordingNames) {
         // A refill places about what the last fill placed.
