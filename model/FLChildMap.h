@@ -23,6 +23,7 @@ public:
     bool empty() const { return entries.empty(); }
     std::size_t size() const { return entries.size(); }
     void clear() { entries.clear(); }
+    void reserve(std::size_t count) { entries.reserve(count); }
     void swap(CFLChildMap& other) noexcept { entries.swap(other.entries); }
 
     iterator find(int key)

@@ -41,6 +41,12 @@ void CFLDevice::AppendChannels(std::vector<CFLChannel*>& out)
     fl_maps::AppendWalked(channels, curChannel, out);
 }
 
+void CFLDevice::ReserveChildren(std::size_t channelCount, std::size_t alarmCount)
+{
+    channels.reserve(channelCount);
+    alarms.reserve(alarmCount);
+}
+
 int CFLDevice::AddAlarm(int key, CFLAlarm* child) { return fl_maps::AddKeyed(alarms, key, child, this); }
 int CFLDevice::RemoveAlarm(int key, int) { return fl_maps::RemoveKeyed(alarms, key); }
 int CFLDevice::GetAlarmCount() { return static_cast<int>(alarms.size()); }

@@ -3,6 +3,7 @@
 // channel 0) or a decoder (type "NVD"), with its alarm inputs and outputs, its login data and the
 // current user's rights on it.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -61,6 +62,9 @@ public:
     // Appends every channel in key order, as a walk from FirstChannelId gathers them, and leaves
     // the cursor where that walk does; a tree's fill lists a large site's hundred thousand.
     void AppendChannels(std::vector<CFLChannel*>& out);
+    // Room for that many channels and alarm inputs, for a device made with all of them at once: a
+    // large site's copy made each device's lists grow one step at a time, a fresh block per step.
+    void ReserveChildren(std::size_t channelCount, std::size_t alarmCount);
     virtual int AddAlarm(int key, CFLAlarm* child);
     virtual int RemoveAlarm(int key, int unused = 0);
     virtual int GetAlarmCount();

@@ -94,6 +94,7 @@ CFLDevice* MakeDeviceNode(const setvane::DeviceInfo& d, const setvane::Grant& gr
     CopyFixedText(node->userName, sizeof node->userName, d.userName.c_str());
     CopyFixedText(node->password, sizeof node->password, d.password.c_str());
     FillRights(node->rights, grant, d);
+    node->ReserveChildren(d.channels.size(), d.alarmInputs.size());
     for (const setvane::ChannelInfo& c : d.channels) {
         auto* channel = new CFLChannel();
         channel->number = c.number;
