@@ -5,11 +5,15 @@
 #include "win/Time.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -324,6 +328,15 @@ TEST_F(ThreadsTest, ThreadSnapshotListsTheThreadsOfThisProcess)
     CloseHandle(gate);
 }
 
+// True while the thread is blocked in a sleep: the system call it is in, as the kernel shows it.
+bool SleepsInASystemCall(DWORD threadId)
+{
+    std::ifstream current("/proc/self/task/" + std::to_string(threadId) + "/syscall");
+    long number = -1;
+    current >> number;
+    return current && (number == SYS_nanosleep || number == SYS_clock_nanosleep);
+}
+
 TEST_F(ThreadsTest, SuspendHoldsARunningThreadUntilResumed)
 {
     std::atomic<bool> quit{false};
@@ -340,17 +353,19 @@ TEST_F(ThreadsTest, SuspendHoldsARunningThreadUntilResumed)
         while (counter == before)
             std::this_thread::yield();
     };
-    // The hold arrives by a signal: wait until the count stops moving, then make sure it stays still.
+    // The hold arrives by a signal, whenever the thread next runs (on a loaded machine, or under a
+    // sanitizer that delivers signals only at its own safe points, that may be long after the call):
+    // wait until the thread sleeps in the hold, which the spinner never does of its own, then make
+    // sure the count stays still.
     auto expectHeld = [&] {
-        long last = -1;
-        for (int stable = 0, i = 0; stable < 1000 && i < 10000000; ++i) {
-            long now = counter;
-            stable = now == last ? stable + 1 : 0;
-            last = now;
-        }
+        // Far above any delivery delay, for a loaded machine; a hold that never comes fails here.
+        auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!SleepsInASystemCall(GetThreadId(spinner)) && std::chrono::steady_clock::now() < bound)
+            std::this_thread::yield();
+        long held = counter;
         for (int i = 0; i < 20000; ++i)
             std::this_thread::yield();
-        EXPECT_EQ(counter, last);
+        EXPECT_EQ(counter, held);
     };
     expectRunning();
 
