@@ -23,17 +23,24 @@
 namespace {
 
 std::wstring dumpPath;
+HANDLE dumpFile = INVALID_HANDLE_VALUE;
 
+// Opening a file allocates, which a fatal signal's handler may not do (the crash may have come
+// from inside the allocator): the child opens its dump file before it crashes.
+void OpenDumpFile()
+{
+    dumpFile = CreateFileW(dumpPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Closing the handle would free it, so the file is left for the process's end to close.
 LONG WriteDumpFilter(EXCEPTION_POINTERS* pointers)
 {
-    HANDLE file = CreateFileW(dumpPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    if (dumpFile == INVALID_HANDLE_VALUE)
         return EXCEPTION_CONTINUE_SEARCH;
     MINIDUMP_EXCEPTION_INFORMATION information{GetCurrentThreadId(), pointers, FALSE};
-    if (MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpWithFullMemory, &information,
-                          nullptr, nullptr))
-        CloseHandle(file);
+    MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), dumpFile, MiniDumpWithFullMemory, &information,
+                      nullptr, nullptr);
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -99,6 +106,7 @@ TEST(Crash, FilterWritesDumpWithSignalBacktraceAndMemoryMap)
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            OpenDumpFile();
             SetUnhandledExceptionFilter(WriteDumpFilter);
             c.crash();
             _exit(0);
@@ -232,6 +240,7 @@ TEST(Crash, AFilterThatNeverReturnsStillEndsTheProcessByTheSignal)
         ASSERT_GE(child, 0);
         if (child == 0) {
             SetCrashFilterTimeLimit(1);
+            OpenDumpFile();
             SetUnhandledExceptionFilter(DumpThenWaitForTheHeldLock);
             c.crash();
             _exit(0);
