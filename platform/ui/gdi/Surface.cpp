@@ -146,9 +146,17 @@ std::function<void()> Surface::PagesWriter() const
     const std::uintptr_t end = first + (static_cast<std::size_t>(height_ - 1) * stride_ + width_) * sizeof(Pixel);
     return [keep = keep_, first, end] {
         const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-        // Each page's first pixel is written back as it is, atomically: a drawing on the surface
-        // meanwhile would not be lost. A write, not a read: where the system maps a shared zero
-        // page for a read, the first drawing would still wait for a page of its own.
+        // The system puts every page in for writing in one call, the pixels untouched: a fault a
+        // page took about twenty times as long on a virtual machine, longer than the login it
+        // runs beside.
+        const std::uintptr_t from = first / page * page;
+        const std::uintptr_t to = ((end - 1) / page + 1) * page;
+        if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0)
+            return;
+        // Where the kernel refuses that advice, each page's first pixel is written back as it is,
+        // atomically: a drawing on the surface meanwhile would not be lost. A write, not a read:
+        // where the system maps a shared zero page for a read, the first drawing would still wait
+        // for a page of its own.
         for (std::uintptr_t at = first; at < end; at = (at / page + 1) * page) {
             std::atomic_ref<Pixel> pixel(*reinterpret_cast<Pixel*>(at));
             Pixel seen = pixel.load(std::memory_order_relaxed);
