@@ -6,41 +6,62 @@
 #include "win/Files.h"
 #include "win/Library.h"
 #include "win/Process.h"
+#include "win/Text.h"
 #include "win/Threads.h"
+
+#include <iterator>
 
 namespace {
 
-// Program-wide dump state.
+// Program-wide dump state. The filter runs inside the fatal signal's handler, where nothing may
+// allocate (the crash may have come from inside the allocator, which then never answers): what it
+// needs is made ready while the program runs. Only what the program must do then remains: create
+// the dump file at the first crash (an older dump is kept until then), close it, show the notice.
 HANDLE dumpFile = INVALID_HANDLE_VALUE;
 HANDLE dumpProcess = nullptr;
 DWORD dumpProcessId = 0;
+PFN_MiniDumpWriteDump writeDump = nullptr;
+// Plain arrays, ready before any constructor runs: the filter is installed by the application
+// object's, whose turn among the program's static objects is not ours to choose.
+wchar_t dumpPath[4096];  // empty when the path does not fit: no dump then
 CrashNoticeFunc crashNotice = nullptr;
+wchar_t noticeText[512];
 
+// Holds every other thread with async-signal-safe calls; the thread list and handles of the
+// tool-help snapshot allocate.
 void SuspendOtherThreads()
 {
-    const DWORD processId = GetCurrentProcessId();
-    const DWORD self = GetCurrentThreadId();
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, processId);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID != processId || entry.th32ThreadID == self)
-            continue;
-        HANDLE thread = OpenThread(THREAD_ALL_ACCESS, FALSE, entry.th32ThreadID);
-        if (thread != nullptr) {
-            SuspendThread(thread);
-            CloseHandle(thread);
-        }
-    }
-    CloseHandle(snapshot);
+    PlatformSuspendOtherThreads();
+}
+
+// Closing frees the handle's record: like the file's creation, a step of the crash that allocates.
+void CloseDumpFile()
+{
+    CloseHandle(dumpFile);
+    dumpFile = INVALID_HANDLE_VALUE;
 }
 
 } // namespace
 
+void InstallCrashFilter()
+{
+    dumpProcess = GetCurrentProcess();
+    dumpProcessId = GetCurrentProcessId();
+    HMODULE library = LoadLibraryW(L"dbghelp");
+    writeDump = library != nullptr
+                    ? reinterpret_cast<PFN_MiniDumpWriteDump>(GetProcAddress(library, "MiniDumpWriteDump"))
+                    : nullptr;
+    const CString path = CrashDumpPath();
+    if (static_cast<std::size_t>(path.GetLength()) < std::size(dumpPath))
+        wcscpy_s(dumpPath, path.GetString());
+    SetUnhandledExceptionFilter(&AppExceptionFilter);
+}
+
 void SetCrashNoticeFunction(CrashNoticeFunc notice)
 {
+    // The language is chosen at start and kept: the text is the one the crash would look up.
+    lstrcpynW(noticeText, CInitLanguage::GetInstance()->TranslateText(L"The System program has been abnomal"),
+              static_cast<int>(std::size(noticeText)));
     crashNotice = notice;
 }
 
@@ -52,21 +73,15 @@ CString CrashDumpPath()
 
 void CreateDumpFile()
 {
-    if (dumpFile != INVALID_HANDLE_VALUE)
+    if (dumpFile != INVALID_HANDLE_VALUE || dumpPath[0] == L'\0')
         return;
-    dumpProcess = GetCurrentProcess();
-    dumpProcessId = GetCurrentProcessId();
     // An old dump is replaced.
-    dumpFile = CreateFileW(CrashDumpPath(), GENERIC_ALL, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+    dumpFile = CreateFileW(dumpPath, GENERIC_ALL, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 void WriteCrashDump(EXCEPTION_POINTERS* pointers)
 {
-    HMODULE library = LoadLibraryW(L"dbghelp");
-    if (library == nullptr)
-        return;
-    auto writeDump = reinterpret_cast<PFN_MiniDumpWriteDump>(GetProcAddress(library, "MiniDumpWriteDump"));
     if (writeDump == nullptr)
         return;
     CreateDumpFile();
@@ -76,10 +91,8 @@ void WriteCrashDump(EXCEPTION_POINTERS* pointers)
     information.ThreadId = GetCurrentThreadId();
     information.ExceptionPointers = pointers;
     information.ClientPointers = TRUE;
-    if (writeDump(dumpProcess, dumpProcessId, dumpFile, MiniDumpWithFullMemory, &information, nullptr, nullptr)) {
-        CloseHandle(dumpFile);
-        dumpFile = INVALID_HANDLE_VALUE;
-    }
+    if (writeDump(dumpProcess, dumpProcessId, dumpFile, MiniDumpWithFullMemory, &information, nullptr, nullptr))
+        CloseDumpFile();
 }
 
 LONG AppExceptionFilter(EXCEPTION_POINTERS* pointers)
@@ -87,6 +100,6 @@ LONG AppExceptionFilter(EXCEPTION_POINTERS* pointers)
     SuspendOtherThreads();
     WriteCrashDump(pointers);
     if (crashNotice != nullptr)
-        crashNotice(CInitLanguage::GetInstance()->TranslateText(L"The System program has been abnomal"));
+        crashNotice(noticeText);
     return 0;
 }

@@ -9,6 +9,8 @@
 using CrashNoticeFunc = void (*)(const wchar_t* text);
 void SetCrashNoticeFunction(CrashNoticeFunc notice);
 
+// Installs AppExceptionFilter, with what it needs made ready beforehand.
+void InstallCrashFilter();
 LONG AppExceptionFilter(EXCEPTION_POINTERS* pointers);
 void WriteCrashDump(EXCEPTION_POINTERS* pointers);
 void CreateDumpFile();

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,15 +27,24 @@ std::string NoticeFile()
     return NativePath(CrashDumpPath().GetString()) + ".notice";
 }
 
+int noticeFile = -1;
+
+// Shown inside the fatal signal's handler, so with async-signal-safe calls only: the file is opened
+// before the crash, and the text (plain ASCII in English) is written a character at a time.
 void WriteNotice(const wchar_t* text)
 {
-    std::wofstream(NoticeFile()) << text;
+    for (; *text != L'\0'; ++text) {
+        const char c = static_cast<char>(*text);
+        if (write(noticeFile, &c, 1) != 1)
+            return;
+    }
 }
 
 // The sanitizer would report the write instead of letting it crash as the test wants.
 [[noreturn]] __attribute__((no_sanitize("undefined"))) void CrashOnPurpose()
 {
-    SetUnhandledExceptionFilter(AppExceptionFilter);
+    noticeFile = open(NoticeFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    InstallCrashFilter();
     SetCrashNoticeFunction(WriteNotice);
     volatile int* nowhere = nullptr;
     *nowhere = 1;

@@ -365,7 +365,7 @@ CVelaVideoMonitorApp::CVelaVideoMonitorApp() : CWinApp(L"VelaVideoMonitor")
 {
     InitializeCriticalSection(&logLock);
     SetVelaApp(this);
-    SetUnhandledExceptionFilter(&AppExceptionFilter);
+    InstallCrashFilter();
     SetLogCallbackFunc(&CorvexLogTextCallback, nullptr);
     RegisterMessageCallback(&SplashMessageCallback);
     scrollSkin = new CScrollSkin;
