@@ -622,17 +622,8 @@ private:
             SetNetStates(x, statesBefore, statesAfter);
             sizedByWindowManager = s.maximized || s.fullScreen;
         }
-        if (std::memcmp(&old.screenRect, &s.screenRect, sizeof(RECT)) != 0 && !sizedByWindowManager) {
-            x.requested.push_back(s.screenRect);
-            if (x.requested.size() > 8)
-                x.requested.pop_front();
-            if (InputTraceOn() && !s.popup)
-                std::fprintf(stderr, "x11: 0x%lx placed by the program at %s (was %s)\n", x.window,
-                             PlaceText(s.screenRect).c_str(), PlaceText(old.screenRect).c_str());
-            XMoveResizeWindow(display_, x.window, s.screenRect.left, s.screenRect.top,
-                static_cast<unsigned>(std::max<int>(1, s.screenRect.right - s.screenRect.left)),
-                static_cast<unsigned>(std::max<int>(1, s.screenRect.bottom - s.screenRect.top)));
-        }
+        if (std::memcmp(&old.screenRect, &s.screenRect, sizeof(RECT)) != 0 && !sizedByWindowManager)
+            RequestPlace(x, s.screenRect, old.screenRect);
         if (!askWindowManager)
             SetNetStates(x, statesBefore, statesAfter);
         if (old.owner != s.owner || !x.mapRequested)
@@ -1036,6 +1027,19 @@ private:
         }
     }
 
+    void RequestPlace(XWin& x, const RECT& place, const RECT& was)
+    {
+        x.requested.push_back(place);
+        if (x.requested.size() > 8)
+            x.requested.pop_front();
+        if (InputTraceOn() && !x.state.popup)
+            std::fprintf(stderr, "x11: 0x%lx placed by the program at %s (was %s)\n", x.window,
+                         PlaceText(place).c_str(), PlaceText(was).c_str());
+        XMoveResizeWindow(display_, x.window, place.left, place.top,
+                          static_cast<unsigned>(std::max<int>(1, place.right - place.left)),
+                          static_cast<unsigned>(std::max<int>(1, place.bottom - place.top)));
+    }
+
     // A move or resize the window system did not ask for (a window manager's, or anyone's
     // without one) is handed to the window, which places itself there and hears WM_MOVE and
     // WM_SIZE. The echoes of our own requests are skipped.
@@ -1052,6 +1056,13 @@ private:
         for (auto it = x.requested.begin(); it != x.requested.end(); ++it)
             if (std::memcmp(&*it, &placed, sizeof(RECT)) == 0) {
                 x.requested.erase(x.requested.begin(), it + 1);
+                // A place from outside came before this echo of an older request of ours, and the
+                // window has taken it (or will): the server, which carried our request out last,
+                // is asked for that place too, or the window would stand elsewhere than the window
+                // system has it, and clicks on it would be thrown away.
+                if (x.requested.empty() && !x.state.popup && !x.state.maximized && !x.state.fullScreen &&
+                    !x.state.minimized && std::memcmp(&placed, &x.state.screenRect, sizeof(RECT)) != 0)
+                    RequestPlace(x, x.state.screenRect, placed);
                 return;
             }
         if (std::memcmp(&placed, &x.state.screenRect, sizeof(RECT)) == 0 || x.state.popup)

@@ -797,6 +797,58 @@ TEST_F(X11Test, MovesResizesAndTheFocusFromOutsideReachTheWindows)
     EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == b; })) << "the keyboard focus follows the X input focus";
 }
 
+// A window manager says it placed the window (as it does, with a configure notice of its own) while
+// the program's own move is on its way to the server, which carries the program's move out last:
+// the window system and the server end up agreeing where the window stands, so that the server's
+// clicks on it reach it.
+TEST_F(X11Test, AMoveFromOutsideWhileTheProgramsOwnIsOnItsWayLeavesTheWindowWhereTheProgramHasIt)
+{
+    HWND moving = Keep(CreateWindowExW(0, testsupport::RecordingClass(), L"Moving", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                       100, 100, 300, 200, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(PumpUntil([&] { return ServerShowsWindow(moving); }));
+    const ::Window window = vela::ui::X11WindowOf(moving);
+    auto onServer = [&] {
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(probe_, window, DefaultRootWindow(probe_), 0, 0, &x, &y, &child);
+        return POINT{x, y};
+    };
+
+    // The server grabbed, the program's move waits there while the window manager's notice goes first.
+    XGrabServer(probe_);
+    XSync(probe_, False);
+    SetWindowPos(moving, nullptr, 160, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The X thread runs what is handed to it before it sends the windows' changes: once the second
+    // of these has run, the move has gone out.
+    vela::ui::X11WindowOf(moving);
+    vela::ui::X11WindowOf(moving);
+    XEvent notice{};
+    notice.xconfigure.type = ConfigureNotify;
+    notice.xconfigure.event = window;
+    notice.xconfigure.window = window;
+    notice.xconfigure.x = 400;
+    notice.xconfigure.y = 300;
+    notice.xconfigure.width = 300;
+    notice.xconfigure.height = 200;
+    XSendEvent(probe_, window, False, StructureNotifyMask, &notice);
+    XSync(probe_, False);
+    XUngrabServer(probe_);
+    XSync(probe_, False);
+
+    RECT r{};
+    POINT server{};
+    auto agree = [&] {
+        GetWindowRect(moving, &r);
+        server = onServer();
+        return r.left == server.x && r.top == server.y;
+    };
+    // Once the program has heard of both moves, long enough for any answer of its own to be seen.
+    for (int i = 0; i < 50; ++i)
+        PumpUntil([] { return false; }, 10);
+    EXPECT_TRUE(PumpUntil(agree)) << "the program has the window at " << r.left << "," << r.top
+                                  << ", the server shows it at " << server.x << "," << server.y;
+}
+
 // A modal dialog is marked as such, and a window that comes up on its own while the dialog runs
 // (an alarm, a map) goes under it, in the window system and on the server, with or without a
 // window manager: the dialog the program waits for stays in reach.
