@@ -184,6 +184,16 @@ Picture Halved(const Picture& p)
     return out;
 }
 
+// The map's camera icon as the map control draws it, a person's cue that it is there to
+// double-click: the dark outline of its shapes, and not the grey of a camera the map has not
+// taken from the organisation (the map's document and the organisation come from the server some
+// time after the window shows; a double-click where no camera stands yet asks for full screen).
+bool ShowsACameraIcon(const Picture& icon)
+{
+    const auto count = [&](std::uint32_t colour) { return std::count(icon.pixels.begin(), icon.pixels.end(), colour); };
+    return count(0x14181Eu) >= 20 && count(0xB0B2B6u) < 10;
+}
+
 // The send dialog draws its wall's picture on white; its well stays dark (or is still being
 // painted) until the picture is there.
 bool ShowsAWall(const Picture& part)
@@ -404,6 +414,10 @@ TEST_P(XServerDesktop, EscapeOnTheMapsPopupVideoLeavesFullScreenAndThePopupComes
     Report("electronic map", map);
     Park();
     const Picture idlePane = SettledGrab(map, kMapPane);
+    const RECT carParkEast{kCarParkEastIcon.x - 11, kCarParkEastIcon.y - 11, kCarParkEastIcon.x + 11,
+                           kCarParkEastIcon.y + 11};
+    ASSERT_TRUE(WaitFor([&] { return ShowsACameraIcon(Grab(map, carParkEast)); }, 30))
+        << "the car park's camera on the map" << Describe();
     // Right after the login the camera may not be on line yet ("Failed to open video!"): the
     // operator double-clicks it again, as he would.
     bool playing = false;
