@@ -21,6 +21,7 @@
 #include "StartupSteps.h"
 #include "VelaVideoMonitorView.h"
 #include "WindowTour.h"
+#include "WorkAhead.h"
 
 #include "automation/Automation.h"
 #include "automation/ControlAutomation.h"
@@ -60,7 +61,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -461,7 +461,7 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     // The control files are loaded while the language is read and the splash is drawn: opening
     // the two libraries on this thread kept the login dialog waiting. Their failures are told
     // where their registration always was.
-    std::future<std::vector<std::wstring>> controlFiles = std::async(std::launch::async, [folder] {
+    WorkAhead<std::vector<std::wstring>> controlFiles([folder] {
         std::vector<std::wstring> failures;
         for (const wchar_t* file : {L"ocx\\Panelux.ocx", L"ocx\\Chartix.ocx"})
             failures.push_back(RegisterOcxFile((folder + file).GetString()));
@@ -471,8 +471,7 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     // splash is drawn, into a store of its own: the splash takes its bitmaps meanwhile. Its
     // bitmaps join the map after the splash's, as loading them then would have left them.
     SkinBitmapStore skinFolder;
-    std::future<bool> skinLoaded =
-        std::async(std::launch::async, [&skinFolder, folder] { return LoadSkinBitmaps(folder, skinFolder); });
+    WorkAhead<bool> skinLoaded([&skinFolder, folder] { return LoadSkinBitmaps(folder, skinFolder); });
 
     monitors = NumberMonitors();
 
@@ -480,8 +479,7 @@ BOOL CVelaVideoMonitorApp::InitInstance()
         EndRunOnMessageBoxes();
     // A new database's first writes wait for the disk: it is opened while the language is read
     // and the splash is drawn, which do not use it.
-    std::future<bool> databaseOpened =
-        std::async(std::launch::async, [this, folder] { return OpenLocalDatabase(folder); });
+    WorkAhead<bool> databaseOpened([this, folder] { return OpenLocalDatabase(folder); });
 
     wchar_t solution[256] = {};
     GetPrivateProfileStringW(L"Interface", L"Solution", L"", solution, 256,
@@ -493,10 +491,10 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     language->basePath = folder;
     language->SelectLanguage(_wtoi(solution));
     SkinBitmapStore splashFolder;
-    std::future<void> splashPictures =
-        std::async(std::launch::async, [&splashFolder, folder, id = language->GetLanguageId()] {
-            LoadSplashPictures(folder, id, splashFolder);
-        });
+    WorkAhead<bool> splashPictures([&splashFolder, folder, id = language->GetLanguageId()] {
+        LoadSplashPictures(folder, id, splashFolder);
+        return true;
+    });
     language->Init(folder);
 
     WNDCLASSW signalClass{};
@@ -525,11 +523,11 @@ BOOL CVelaVideoMonitorApp::InitInstance()
             return page != nullptr ? &page->Document() : nullptr;
         }});
 
-    splashPictures.get();
+    splashPictures.Get();
     TakeSkinBitmaps(skinBitmaps, splashFolder);
     ShowSplashScreen();
     ShowSplashStep(0);
-    if (!databaseOpened.get()) {
+    if (!databaseOpened.Get()) {
         // Nothing is stored without it; a damaged file is left as it is for the operator to look at.
         CloseSplash();
         const CString text = L"The local database cannot be opened: " + folder + L"VSoft_Sqlite.db";
@@ -544,7 +542,7 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     LoadLocalConfig(folder, stored >= 1 ? &record : nullptr, settings);
     loginBrush = CreateSolidBrush(settings.loginColor);
     ShowSplashStep(1);
-    skinLoaded.get();
+    skinLoaded.Get();
     TakeSkinBitmaps(skinBitmaps, skinFolder);
     // The login dialog's backgrounds are decoded beside the making of the program's context, so
     // that the dialog's shape and first paint find them ready.
@@ -570,7 +568,7 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     if (mode == L"0" || mode == L"1" || mode == L"2")
         context->Corvex()->SetTransportMode(_wtoi(mode.GetString()));
     ShowSplashStep(2);
-    for (const std::wstring& failure : controlFiles.get())
+    for (const std::wstring& failure : controlFiles.Get())
         ShowOcxFailure(failure);
     context->SetApp(this);
 
