@@ -149,7 +149,7 @@ std::optional<DibImage> DecodeDib(const BITMAPINFOHEADER& h, std::span<const RGB
     // Checked against the data above; memory that is not to be had all the same (a process under a
     // limit) refuses the picture as a damaged one is refused.
     try {
-        image.pixels.Resize(w, hgt);
+        image.pixels.Resize(w, hgt, true);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

@@ -21,6 +21,14 @@ RECT ClipTo(const RECT& r, int w, int h)
                 std::min<LONG>(r.bottom, h)};
 }
 
+// Puts the pages from..to (page-aligned) in for writing in one call to the system, their contents
+// as they are: a first write a page took about twenty times as long on a virtual machine. False
+// where the kernel refuses the advice.
+bool PutPagesIn(std::uintptr_t from, std::uintptr_t to)
+{
+    return to > from && ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0;
+}
+
 // The memory of the last mapped surface let go of, kept for the next one that fits it: a window
 // made as another goes (the login dialog after the splash) then draws on pages the system has
 // already put in, instead of meeting a first write to each, which is dear on some machines. One
@@ -146,12 +154,7 @@ std::function<void()> Surface::PagesWriter() const
     const std::uintptr_t end = first + (static_cast<std::size_t>(height_ - 1) * stride_ + width_) * sizeof(Pixel);
     return [keep = keep_, first, end] {
         const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-        // The system puts every page in for writing in one call, the pixels untouched: a fault a
-        // page took about twenty times as long on a virtual machine, longer than the login it
-        // runs beside.
-        const std::uintptr_t from = first / page * page;
-        const std::uintptr_t to = ((end - 1) / page + 1) * page;
-        if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0)
+        if (PutPagesIn(first / page * page, ((end - 1) / page + 1) * page))
             return;
         // Where the kernel refuses that advice, each page's first pixel is written back as it is,
         // atomically: a drawing on the surface meanwhile would not be lost. A write, not a read:
@@ -165,7 +168,7 @@ std::function<void()> Surface::PagesWriter() const
     };
 }
 
-void Surface::Resize(int width, int height)
+void Surface::Resize(int width, int height, bool pagesAtOnce)
 {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
@@ -175,6 +178,13 @@ void Surface::Resize(int width, int height)
         owned_.reset(static_cast<Pixel*>(std::calloc(count, sizeof(Pixel))));
         if (!owned_)
             throw std::bad_alloc();
+        // Only the whole pages inside: the ones at the ends are shared with the heap around.
+        constexpr std::size_t kPagesAtOnceFrom = std::size_t(64) << 10;
+        if (pagesAtOnce && count * sizeof(Pixel) >= kPagesAtOnceFrom) {
+            const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+            const auto at = reinterpret_cast<std::uintptr_t>(owned_.get());
+            PutPagesIn((at + page - 1) / page * page, (at + count * sizeof(Pixel)) / page * page);
+        }
     }
     keep_.reset();
     first_ = owned_.get();

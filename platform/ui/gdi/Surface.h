@@ -78,8 +78,10 @@ public:
     // not come yet; it keeps the memory while it runs. Nothing for other surfaces.
     std::function<void()> PagesWriter() const;
 
-    // Reallocates as an owning surface; the contents are cleared.
-    void Resize(int width, int height);
+    // Reallocates as an owning surface; the contents are cleared. pagesAtOnce: for a surface about
+    // to be written whole (a decoded picture), a large one's pages are put in by one call rather
+    // than met one by one.
+    void Resize(int width, int height, bool pagesAtOnce = false);
     void Fill(Pixel pixel);
     // Fills the part of rect that lies on the surface.
     void FillRect(const RECT& rect, Pixel pixel);

@@ -8,7 +8,10 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 using namespace vela::ui;
@@ -177,6 +180,28 @@ TEST(GdiTarget, AMappedSurfaceTakesTheMemoryOfTheLastOneLetGoOfClearedWhenItFits
             for (int x = 0; x < next.Width(); ++x)
                 ASSERT_EQ(next.At(x, y), 0u) << x << "," << y;
         next.Fill(kRed);
+    }
+}
+
+// A surface made to be written whole (a decoded picture) has its pages in before its first write,
+// cleared; whole pages only, so the heap around it is left as it is.
+TEST(GdiTarget, ASurfaceMadeToBeWrittenWholeHasItsPagesInAndCleared)
+{
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    for (const auto [width, height] : {std::pair{1024, 1024}, std::pair{356, 310}, std::pair{130, 130}}) {
+        Surface surface;
+        surface.Resize(width, height, true);
+        const auto at = reinterpret_cast<std::uintptr_t>(surface.Row(0));
+        const std::uintptr_t first = (at + page - 1) / page * page;
+        const std::uintptr_t end = (at + std::size_t(width) * height * sizeof(Pixel)) / page * page;
+        ASSERT_LT(first, end);
+        std::vector<unsigned char> resident((end - first) / page);
+        ASSERT_EQ(::mincore(reinterpret_cast<void*>(first), end - first, resident.data()), 0);
+        for (std::size_t i = 0; i < resident.size(); ++i)
+            ASSERT_TRUE(resident[i] & 1) << width << "x" << height << ": page " << i << " of " << resident.size();
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(surface.Row(y)[x], 0u) << width << "x" << height << " at " << x << "," << y;
     }
 }
 
