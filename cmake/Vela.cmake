@@ -121,6 +121,11 @@ endfunction()
 # -Wsubobject-linkage reads every batched file as a header and would flag each fixture in an
 # anonymous namespace. A file that cannot share a unit sets SKIP_UNITY_BUILD_INCLUSION.
 option(VELA_UNITY_TESTS "Test programs compiled in batches of their sources" ON)
+# Most of a test batch's time is the framework's and the tree's headers, parsed and instantiated
+# again for each batch: a program compiled as one unit (0) takes 30% less CPU than in batches of
+# sixteen (app_tests: 89 s against 127 s), but a change then recompiles all of it and the cores
+# have fewer units to share. tools/test.sh takes one unit where it has few cores.
+set(VELA_UNITY_TEST_BATCH 16 CACHE STRING "Sources of a test program a batch (0: the whole program)")
 
 # Libraries likewise (most of a build's time is theirs), sixteen sources a batch: each compiler run
 # loads the precompiled header and parses the window system's and its library's own headers again,
@@ -275,7 +280,7 @@ function(vela_tests target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   vela_precompiled(${target} TEST)
   if(VELA_UNITY_TESTS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELA_UNITY_TEST_BATCH})
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   # GCC 12 optimising reports out-of-bounds writes and dangling nodes inside libstdc++'s inlined

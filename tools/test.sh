@@ -14,7 +14,11 @@ tools/deps.sh
 tools/check-format.sh
 jobs=$(nproc)
 build=build/test
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+# On a few cores the CPU decides the run's time, not how many units there are to share the cores:
+# each test program is compiled as one unit there, which saves a third of its batches' time.
+test_batch=16
+[[ $jobs -le 4 ]] && test_batch=0
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELA_UNITY_TEST_BATCH=$test_batch >/dev/null
 
 # The background runs get process groups of their own (job control), so that a failure on the way
 # stops them with everything they started. Not sessions of their own (setsid): the kernel schedules
