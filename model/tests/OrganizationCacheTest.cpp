@@ -686,17 +686,23 @@ TEST_F(OrganizationCacheTest, ACopyMadeAheadAnswersTheNoticesQueuedBeforeIt)
                     notified.NoticeQueued();
                 break;
             }
+            // The count is read under its lock, the cache asked without it: the cache copies from
+            // the library under its own lock, and the library's fill takes the count's.
             case 'a': {
-                std::lock_guard<std::mutex> guard(copied);
-                copiesBeforeAhead = copies;
+                {
+                    std::lock_guard<std::mutex> guard(copied);
+                    copiesBeforeAhead = copies;
+                }
                 heldBeforeAhead = held();
                 notified.CopyAhead();
                 break;
             }
             case 'w': {
-                std::unique_lock<std::mutex> guard(copied);
-                ASSERT_TRUE(
-                    copiedSignal.wait_for(guard, std::chrono::seconds(10), [&] { return copies > copiesBeforeAhead; }));
+                {
+                    std::unique_lock<std::mutex> guard(copied);
+                    ASSERT_TRUE(copiedSignal.wait_for(guard, std::chrono::seconds(10),
+                                                      [&] { return copies > copiesBeforeAhead; }));
+                }
                 EXPECT_EQ(held(), heldBeforeAhead);
                 break;
             }
@@ -710,9 +716,11 @@ TEST_F(OrganizationCacheTest, ACopyMadeAheadAnswersTheNoticesQueuedBeforeIt)
                 FAIL() << *step;
             }
         }
-        std::lock_guard<std::mutex> guard(copied);
-        EXPECT_EQ(copies, c.copies);
-        EXPECT_EQ(copiesOnThisThread, c.copiesOnThisThread);
+        {
+            std::lock_guard<std::mutex> guard(copied);
+            EXPECT_EQ(copies, c.copies);
+            EXPECT_EQ(copiesOnThisThread, c.copiesOnThisThread);
+        }
         EXPECT_EQ(held(), "Main " + std::to_string(changes));
         // The indexes came with the tree they point into.
         CFLDevice* recorder = notified.FindDevice("100");
