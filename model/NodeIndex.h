@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "win/PageAllocator.h"
+
 template <class Key, class Node>
 class CNodeIndex {
 public:
@@ -56,5 +58,6 @@ public:
     auto end() const { return entries.end(); }
 
 private:
-    std::vector<value_type> entries;
+    // A large site's indexes are megabytes, made at once: pages put in whole.
+    std::vector<value_type, PageAllocator<value_type>> entries;
 };
