@@ -5,21 +5,94 @@
 
 #include <sys/mman.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace {
 
 constexpr std::size_t kPopulatePiece = std::size_t{2} << 20;  // a huge page
 
+// Pages given back in large blocks are kept a while for the next reservations: pages the process
+// has written cost only a clearing, where fresh ones cost a fault each and the system's clearing (a
+// large site's login gives back 48 MB of device records just before the organisation's copy takes
+// tens of megabytes). Kept pages the system may take back when it runs short (MADV_FREE).
+constexpr std::size_t kKeptLeast = kPopulatePiece;
+constexpr std::size_t kKeptMost = std::size_t{96} << 20;
+constexpr auto kKeptFor = std::chrono::seconds(10);
+
+using KeptClock = std::chrono::steady_clock;
+
+struct Kept {
+    char* at;
+    std::size_t bytes;
+    KeptClock::time_point since;
+};
+
 struct Reservations {
     std::mutex lock;
     std::map<void*, std::size_t> live;  // guarded by lock: address, bytes
+    std::vector<Kept> kept;             // guarded by lock
+    std::size_t keptBytes = 0;          // guarded by lock
 };
+
+std::size_t PageBytes()
+{
+    static const std::size_t bytes = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return bytes;
+}
+
+// Under the lock: kept blocks older than kKeptFor leave the list into `expired`, to be unmapped
+// once the lock is left.
+void TakeExpired(Reservations& all, std::vector<Kept>& expired)
+{
+    const auto now = KeptClock::now();
+    std::erase_if(all.kept, [&](const Kept& k) {
+        if (now - k.since < kKeptFor)
+            return false;
+        all.keptBytes -= k.bytes;
+        expired.push_back(k);
+        return true;
+    });
+}
+
+void Unmap(const std::vector<Kept>& blocks)
+{
+    for (const Kept& k : blocks)
+        ::munmap(k.at, k.bytes);
+}
+
+// Under the lock: the start of the smallest kept block of at least `length` bytes (a multiple of
+// the page), taken out of the list; what is left of it stays kept when it is large enough, else
+// goes into `expired`. Null when none is large enough.
+char* TakeKept(Reservations& all, std::size_t length, std::vector<Kept>& expired)
+{
+    auto best = all.kept.end();
+    for (auto it = all.kept.begin(); it != all.kept.end(); ++it)
+        if (it->bytes >= length && (best == all.kept.end() || it->bytes < best->bytes))
+            best = it;
+    if (best == all.kept.end())
+        return nullptr;
+    char* taken = best->at;
+    all.keptBytes -= length;
+    best->at += length;
+    best->bytes -= length;
+    if (best->bytes < kKeptLeast) {
+        all.keptBytes -= best->bytes;
+        if (best->bytes > 0)
+            expired.push_back(*best);
+        all.kept.erase(best);
+    }
+    return taken;
+}
 
 Reservations& AllReservations()
 {
@@ -90,6 +163,23 @@ LPVOID VirtualAlloc(LPVOID address, SIZE_T bytes, DWORD allocationType, DWORD pr
 {
     if (address != nullptr || bytes == 0 || allocationType != (MEM_RESERVE | MEM_COMMIT) || protect != PAGE_READWRITE)
         return nullptr;
+    Reservations& all = AllReservations();
+    const std::size_t length = (bytes + PageBytes() - 1) / PageBytes() * PageBytes();
+    std::vector<Kept> expired;
+    char* reused = nullptr;
+    {
+        std::lock_guard guard(all.lock);
+        TakeExpired(all, expired);
+        if (length >= kKeptLeast)
+            reused = TakeKept(all, length, expired);
+        if (reused != nullptr)
+            all.live[reused] = length;
+    }
+    Unmap(expired);
+    if (reused != nullptr) {
+        std::memset(reused, 0, length);
+        return reused;
+    }
     void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED)
         return nullptr;
@@ -100,7 +190,6 @@ LPVOID VirtualAlloc(LPVOID address, SIZE_T bytes, DWORD allocationType, DWORD pr
     ::madvise(pages, bytes, MADV_HUGEPAGE);
     for (std::size_t at = 0; at < bytes; at += kPopulatePiece)
         ::madvise(static_cast<char*>(pages) + at, std::min(kPopulatePiece, bytes - at), MADV_POPULATE_WRITE);
-    Reservations& all = AllReservations();
     std::lock_guard guard(all.lock);
     all.live[pages] = bytes;
     return pages;
@@ -111,15 +200,24 @@ BOOL VirtualFree(LPVOID address, SIZE_T bytes, DWORD freeType)
     if (address == nullptr || bytes != 0 || freeType != MEM_RELEASE)
         return FALSE;
     Reservations& all = AllReservations();
-    std::size_t length = 0;
+    const std::size_t pageBytes = PageBytes();
+    std::vector<Kept> expired;
     {
         std::lock_guard guard(all.lock);
         auto it = all.live.find(address);
         if (it == all.live.end())
             return FALSE;
-        length = it->second;
+        const std::size_t length = (it->second + pageBytes - 1) / pageBytes * pageBytes;
         all.live.erase(it);
+        TakeExpired(all, expired);
+        if (length >= kKeptLeast && all.keptBytes + length <= kKeptMost) {
+            ::madvise(address, length, MADV_FREE);
+            all.kept.push_back({static_cast<char*>(address), length, KeptClock::now()});
+            all.keptBytes += length;
+        } else {
+            expired.push_back({static_cast<char*>(address), length, {}});
+        }
     }
-    ::munmap(address, length);
+    Unmap(expired);
     return TRUE;
 }

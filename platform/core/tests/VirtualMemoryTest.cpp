@@ -49,6 +49,39 @@ TEST(VirtualMemory, CommittedPagesReadZeroAndOnlyTheirAddressIsReleasedOnce)
         EXPECT_EQ(VirtualAlloc(r.address, r.bytes, r.type, r.protect), nullptr);
 }
 
+// A large block given back serves the next reservations, each cleared, its rest kept for the one
+// after; each is given back on its own, once.
+TEST(VirtualMemory, PagesGivenBackServeTheNextReservationsCleared)
+{
+    constexpr SIZE_T kMb = 1024 * 1024;
+    auto* first =
+        static_cast<unsigned char*>(VirtualAlloc(nullptr, 16 * kMb, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(first, nullptr);
+    std::memset(first, 0x5a, 16 * kMb);
+    ASSERT_TRUE(VirtualFree(first, 0, MEM_RELEASE));
+
+    // Sizes off the page, as a tree's texts ask.
+    const SIZE_T sizes[] = {5 * kMb + 123, 6 * kMb + 4000};
+    std::vector<unsigned char*> taken;
+    for (SIZE_T size : sizes) {
+        auto* pages =
+            static_cast<unsigned char*>(VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        ASSERT_NE(pages, nullptr);
+        EXPECT_TRUE(pages >= first && pages + size <= first + 16 * kMb) << "the block given back serves it";
+        for (SIZE_T i = 0; i < size; i += 512)
+            ASSERT_EQ(pages[i], 0) << "byte " << i << " of " << size;
+        EXPECT_EQ(pages[size - 1], 0);
+        std::memset(pages, 0x33, size);
+        taken.push_back(pages);
+    }
+    EXPECT_NE(taken[0], taken[1]);
+    EXPECT_TRUE(taken[1] >= taken[0] + sizes[0] || taken[0] >= taken[1] + sizes[1]) << "the two do not overlap";
+    for (unsigned char* pages : taken) {
+        EXPECT_TRUE(VirtualFree(pages, 0, MEM_RELEASE));
+        EXPECT_FALSE(VirtualFree(pages, 0, MEM_RELEASE));
+    }
+}
+
 // A container's large blocks are pages of their own, its small ones the heap's, and the contents
 // move whole from one to the other as it grows.
 TEST(PageAllocator, LargeBlocksArePagesOfTheirOwnAndSmallOnesTheHeaps)

@@ -3,7 +3,8 @@
 // of a large tree). Only a reservation committed in the same call (MEM_RESERVE | MEM_COMMIT,
 // PAGE_READWRITE) is taken; null otherwise or when out of memory. Committed pages are put in at
 // once, on huge pages where the system gives them: the first write to a fresh page costs more than
-// the writing, so commit only what is about to be written. The pages read as zeros.
+// the writing, so commit only what is about to be written. The pages read as zeros. Large blocks
+// given back serve the next reservations for a while, cleared, instead of fresh pages.
 
 #include "win/Files.h"
 #include "win/Types.h"
