@@ -130,18 +130,23 @@ public:
     CImageList* DeviceIcons() override { return nullptr; }
     void HidePopupWindows() override { ++popupHides; }
 
-    // Rows stored so far, oldest first.
     void TellLogStoreFailing(const std::wstring& text) override { storeFailures.push_back(text); }
     std::vector<std::wstring> storeFailures;
 
+    // Rows stored so far, oldest first. The room grows until a query leaves some of it empty: room
+    // for any test's rows at once was 78 MB to clear at every call.
     std::vector<tagLogData> StoredRows()
     {
         tagLogData query;
         std::memset(&query, 0, sizeof(query));
-        std::vector<tagLogData> rows(100000);
-        const int count = vela_SQLite_SelectLogData(database, &query, static_cast<int>(rows.size()), rows.data());
-        rows.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
-        return rows;
+        for (std::size_t room = 256;; room *= 4) {
+            std::vector<tagLogData> rows(room);
+            const int count = vela_SQLite_SelectLogData(database, &query, static_cast<int>(rows.size()), rows.data());
+            if (count < static_cast<int>(room)) {
+                rows.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+                return rows;
+            }
+        }
     }
 
     inline static int serial = 0;
