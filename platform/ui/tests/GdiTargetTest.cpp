@@ -188,7 +188,7 @@ TEST(GdiTarget, AMappedSurfaceTakesTheMemoryOfTheLastOneLetGoOfClearedWhenItFits
 TEST(GdiTarget, ASurfaceMadeToBeWrittenWholeHasItsPagesInAndCleared)
 {
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    for (const auto [width, height] : {std::pair{1024, 1024}, std::pair{356, 310}, std::pair{130, 130}}) {
+    for (const auto& [width, height] : {std::pair{1024, 1024}, std::pair{356, 310}, std::pair{130, 130}}) {
         Surface surface;
         surface.Resize(width, height, true);
         const auto at = reinterpret_cast<std::uintptr_t>(surface.Row(0));
