@@ -820,6 +820,9 @@ TEST_P(XServerEndToEnd, OperatorControlsDoWhatTheySayOnTheScreen)
     ASSERT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, kStartSeconds))
         << "the main window" << Describe();
     Park();
+    // The panes' idle look is taken once the window has painted (its tree filled comes after):
+    // a slow build's window stands unpainted long enough to look settled.
+    ASSERT_TRUE(WaitFor([&] { return Filled(Grab(main, kTree)); }, kStartSeconds)) << "the tree filled" << Describe();
     const RECT panes[] = {kPane1, kPane2, kPane3, kPane4};
     std::vector<Picture> idle;
     for (const RECT& pane : panes)
