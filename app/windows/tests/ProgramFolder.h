@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,9 +53,26 @@ inline void Install(const TempFolder& folder, bool withSplash)
 // door's alarm 10 s after connecting instead of 40 (the tour's visits before it take about a
 // second), recordings downloaded at 20 times real time instead of 8 (a minute still takes three
 // of the site's ticks, so the tour sees the row running), the program update in 2 s instead of 10.
+// The site's other alarms come an hour after connecting: a slow build's tour takes minutes, and an
+// alarm's centre coming to the front mid-tour stands over the pages it visits.
 inline void SiteAtTourPace(const TempFolder& folder)
 {
     const std::string site = (folder.Native() / "admin" / "Simulator.ini").string();
+    std::ifstream text(site);
+    std::string section;
+    std::vector<std::pair<std::string, std::string>> firstAlarms;
+    for (std::string line; std::getline(text, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']')
+            section = line.substr(1, line.size() - 2);
+        else if (const std::string key = line.substr(0, line.find('='));
+                 key.size() < line.size() && key.rfind("Alarm", 0) == 0 && key.size() >= 10 &&
+                 key.compare(key.size() - 5, 5, "First") == 0)
+            firstAlarms.emplace_back(section, key);  // AlarmFirst, Alarm2First, ...
+    }
+    for (const auto& [object, key] : firstAlarms)
+        WritePrivateProfileStringA(object.c_str(), key.c_str(), "3600", site.c_str());
     WritePrivateProfileStringA("Device 1001", "AlarmFirst", "10", site.c_str());
     WritePrivateProfileStringA("Site", "DownloadSpeed", "20", site.c_str());
     WritePrivateProfileStringA("Update", "Seconds", "2", site.c_str());
