@@ -9,9 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -100,64 +97,7 @@ Reservations& AllReservations()
     return *reservations;
 }
 
-// The C library gives each further thread heap a reservation of this size at an address aligned to
-// it, readable and writable as far as the heap has grown, the rest inaccessible.
-constexpr std::uintptr_t kThreadHeapBytes = std::uintptr_t{64} << 20;
-
-// The heap's reservation around `inside`: its mappings, anonymous and without gaps, begin at the
-// aligned address below it and end one reservation further, the first of them holding `inside`.
-bool IsThreadHeapReservation(std::uintptr_t base, std::uintptr_t inside)
-{
-    std::FILE* maps = std::fopen("/proc/self/maps", "r");
-    if (maps == nullptr)
-        return false;
-    std::uintptr_t covered = base;  // the reservation is mapped from base up to here
-    bool holdsInside = false, foreign = false;
-    char line[512];
-    while (!foreign && std::fgets(line, sizeof line, maps) != nullptr) {
-        unsigned long long from = 0, to = 0, offset = 0, inode = 0;
-        char protection[8] = {}, device[16] = {};
-        int pathAt = 0;
-        if (std::sscanf(line, "%llx-%llx %7s %llx %15s %llu %n", &from, &to, protection, &offset, device, &inode,
-                        &pathAt) < 6)
-            continue;
-        if (to <= base || from >= base + kThreadHeapBytes)
-            continue;
-        const bool anonymous = inode == 0 && (pathAt == 0 || line[pathAt] == '\n' || line[pathAt] == '\0');
-        if (from != covered || !anonymous || protection[3] != 'p')
-            foreign = true;
-        if (from <= inside && inside < to)
-            holdsInside = from == base && protection[0] == 'r' && protection[1] == 'w';
-        covered = to;
-    }
-    std::fclose(maps);
-    return !foreign && holdsInside && covered == base + kThreadHeapBytes;
-}
-
 }  // namespace
-
-bool UseHugePagesForThreadHeap()
-{
-#ifdef VELA_SANITIZED
-    // A sanitizer's allocator keeps its heap its own way; its guard pages must stay as they are.
-    return false;
-#else
-    void* probe = std::malloc(1);
-    if (probe == nullptr)
-        return false;
-    const auto inside = reinterpret_cast<std::uintptr_t>(probe);
-    std::free(probe);
-    const std::uintptr_t base = inside & ~(kThreadHeapBytes - 1);
-    if (!IsThreadHeapReservation(base, inside))
-        return false;
-    // A huge page is put in only where its whole span is writable: the heap grows its writable part
-    // a few pages at a time, so the reservation is made writable whole (nothing is put in before a
-    // write; the library's later growth finds its pages writable already).
-    auto* heap = reinterpret_cast<void*>(base);
-    return ::mprotect(heap, kThreadHeapBytes, PROT_READ | PROT_WRITE) == 0 &&
-           ::madvise(heap, kThreadHeapBytes, MADV_HUGEPAGE) == 0;
-#endif
-}
 
 LPVOID VirtualAlloc(LPVOID address, SIZE_T bytes, DWORD allocationType, DWORD protect)
 {

@@ -1,17 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
-#include <memory>
 #include <new>
-#include <string>
-#include <thread>
 #include <vector>
 
-#include "MemoryLimit.h"
 #include "win/PageAllocator.h"
 #include "win/VirtualMemory.h"
 
@@ -105,54 +99,4 @@ TEST(PageAllocator, LargeBlocksArePagesOfTheirOwnAndSmallOnesTheHeaps)
     EXPECT_EQ(values.capacity(), 0u);
     EXPECT_THROW(static_cast<void>(allocator.allocate(std::numeric_limits<std::size_t>::max() / 4)),
                  std::bad_array_new_length);
-}
-
-namespace {
-
-// The kernel's flags of the mapping that holds the address ("rd wr mr mw me ac hg ..."), empty
-// when none holds it.
-std::string MappingFlags(const void* address)
-{
-    std::ifstream smaps("/proc/self/smaps");
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    bool holding = false;
-    for (std::string line; std::getline(smaps, line);) {
-        unsigned long long from = 0, to = 0;
-        if (std::sscanf(line.c_str(), "%llx-%llx ", &from, &to) == 2)
-            holding = from <= at && at < to;
-        else if (holding && line.rfind("VmFlags:", 0) == 0)
-            return line.substr(8);
-    }
-    return {};
-}
-
-bool HugePagesAsked(const std::string& flags) { return flags.find(" hg") != std::string::npos; }
-
-}  // namespace
-
-// A thread about to fill its heap gets huge pages under it, for what it allocates after as well;
-// the main thread's heap, shared with the program's start, is left as it is.
-TEST(VirtualMemory, HugePagesGoUnderAThreadsOwnHeapOnly)
-{
-    if (kUnderSanitizer)
-        GTEST_SKIP() << "a sanitizer's allocator keeps its own heap";
-    EXPECT_FALSE(UseHugePagesForThreadHeap()) << "the main thread";
-    auto mainBlock = std::make_unique<char[]>(64);
-    EXPECT_FALSE(HugePagesAsked(MappingFlags(mainBlock.get())));
-
-    bool used = false;
-    std::vector<std::string> flags;
-    std::thread([&] {
-        used = UseHugePagesForThreadHeap();
-        // Blocks made after the call, spread over megabytes of the heap.
-        std::vector<std::unique_ptr<char[]>> blocks;
-        for (int i = 0; i < 8 * 1024; ++i)
-            blocks.push_back(std::make_unique<char[]>(1000));
-        for (std::size_t i = 0; i < blocks.size(); i += 1024)
-            flags.push_back(MappingFlags(blocks[i].get()));
-        flags.push_back(MappingFlags(blocks.back().get()));
-    }).join();
-    EXPECT_TRUE(used);
-    for (const std::string& f : flags)
-        EXPECT_TRUE(HugePagesAsked(f) && f.find(" wr") != std::string::npos) << f;
 }

@@ -15,7 +15,6 @@
 #include "model/FLiDms.h"
 #include "win/Time.h"
 #include "win/Utf.h"
-#include "win/VirtualMemory.h"
 
 namespace corvex {
 
@@ -493,10 +492,6 @@ void CorvexSimulator::BuildSessionLocked(const std::string& name)
     userName = name;
     user = store.FindUser(name);
     ptzChannels.clear();
-    // A site of thousands of devices fills megabytes of this thread's heap with their objects.
-    constexpr std::size_t kManyDevices = 2048;
-    if (deviceEntries.size() >= kManyDevices)
-        UseHugePagesForThreadHeap();
     std::map<std::string, SiteObject> previous;
     previous.swap(objects);
     objectIndex.clear();

@@ -17,11 +17,3 @@ LPVOID VirtualAlloc(LPVOID address, SIZE_T bytes, DWORD allocationType, DWORD pr
 // Gives back a whole reservation: address as VirtualAlloc gave it, bytes 0 and MEM_RELEASE. FALSE
 // for an address it never gave or gave back already.
 BOOL VirtualFree(LPVOID address, SIZE_T bytes, DWORD freeType);
-
-// Huge pages under the heap the calling thread allocates from, for a thread about to fill tens of
-// megabytes in small blocks (a large site read or copied): a fresh page costs a fault at its first
-// write, and on a large site those faults were most of the work, where a huge page costs one fault
-// for 512 of them. Only a heap of the allocator's own for threads is changed (the main thread's, and
-// any allocator other than the C library's, are left alone); false when nothing was changed. Each
-// piece of such a heap touched is then a whole huge page: call it only before much is allocated.
-bool UseHugePagesForThreadHeap();

@@ -25,7 +25,6 @@
 #include "setvane/PasswordHash.h"
 #include "win/FileSignature.h"
 #include "win/PageAllocator.h"
-#include "win/VirtualMemory.h"
 #include "win/Utf.h"
 #include "win/WholeFile.h"
 #include "win/XmlText.h"
@@ -745,13 +744,8 @@ public:
             if (split.children[i].name == name)
                 at.push_back(i);
         constexpr std::size_t kBatch = 64;
-        // Thousands of children fill megabytes of each parsing thread's heap in small blocks.
-        constexpr std::size_t kManyChildren = 2048;
-        const bool many = at.size() >= kManyChildren;
         std::atomic<std::size_t> next{0};
         auto parse = [&] {
-            if (many)
-                UseHugePagesForThreadHeap();
             std::string text;
             pugi::xml_document parsed;
             for (std::size_t from; (from = next.fetch_add(kBatch)) < at.size();) {
