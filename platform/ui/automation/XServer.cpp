@@ -67,8 +67,10 @@ bool XvfbServer::Start(int width, int height, int timeoutMs)
         if (said >= 0)
             ::dup2(said, 2);
         const std::string fd = std::to_string(fds[1]);
+        // Without the keyboard's autorepeat (-r): a test taps its keys, and a test held off the
+        // processor between a key's press and its release would otherwise type it twice.
         ::execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-            "-noreset", static_cast<char*>(nullptr));
+            "-noreset", "-r", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(fds[1]);
