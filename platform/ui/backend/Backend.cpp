@@ -90,6 +90,12 @@ void PostBackendPlacement(HWND hwnd, const RECT& screenRect)
         PostMessageW(hwnd, BackendNoticeMessage(), kBackendPlaced, 0);
 }
 
+bool BackendPlacementPending(HWND hwnd)
+{
+    std::lock_guard guard(placementsLock);
+    return placements.find(hwnd) != placements.end();
+}
+
 bool TakeBackendPlacement(HWND hwnd, RECT& screenRect)
 {
     std::lock_guard guard(placementsLock);

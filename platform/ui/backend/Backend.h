@@ -114,6 +114,8 @@ void PostBackendPlacement(HWND hwnd, const RECT& screenRect);
 // system asked has not yet reached the desktop (a newer order comes once it has).
 void TakeBackendStacking(const std::vector<HWND>& topFirst, const std::function<bool()>& stale);
 bool TakeBackendPlacement(HWND hwnd, RECT& screenRect);
+// A placement posted to the window and not yet taken by it.
+bool BackendPlacementPending(HWND hwnd);
 
 Backend& GetBackend();
 // Replaces the backend (tests, start-up). Windows already shown are not moved to the new one.

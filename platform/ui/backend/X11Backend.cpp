@@ -591,19 +591,30 @@ private:
         return false;
     }
 
-    void ApplyState(HWND hwnd, const WindowState& s)
+    void ApplyState(HWND hwnd, const WindowState& given)
     {
         auto it = xwindows_.find(hwnd);
         if (it == xwindows_.end()) {
-            if (!s.visible && !s.minimized)
+            if (!given.visible && !given.minimized)
                 return;
             it = xwindows_.emplace(hwnd, XWin{}).first;
-            it->second.window = CreateXWindow(hwnd, s);
-            it->second.state.screenRect = s.screenRect; // made where it belongs
+            it->second.window = CreateXWindow(hwnd, given);
+            it->second.state.screenRect = given.screenRect; // made where it belongs
             byX_[it->second.window] = hwnd;
         }
         XWin& x = it->second;
         const WindowState old = x.state;
+        // A newer place from outside is on its way to the window (the window manager moved it on
+        // while the window took an older one, such as the step between resizing a window and
+        // moving its frame): the window takes it next, so the older place is no request of the
+        // program's, and asking the server for it, or for the state it implies, would undo the
+        // newer one (a full-screen window was sent back to its frame's old corner so).
+        WindowState s = given;
+        if (BackendPlacementPending(hwnd)) {
+            s.screenRect = old.screenRect;
+            s.fullScreen = old.fullScreen;
+            s.maximized = old.maximized;
+        }
         x.state = s;
         if (old.title != s.title || x.mapRequested == false)
             SetTitle(x.window, s);
