@@ -376,6 +376,12 @@ bool TakeImportedDatabase(const CString& programFolder)
     return taken;
 }
 
+bool LogDatabaseIsNew(const CString& programFolder)
+{
+    const CString target = Join(programFolder, kLogDatabase);
+    return !Exists(target + kStagedSuffix) && vela_SQLite_IsNew(Narrow(target).c_str()) == 1;
+}
+
 void ObserveImportSteps(std::function<void()> observer)
 {
     importStepObserver = std::move(observer);

@@ -52,6 +52,10 @@ bool TakeImportedSettings(const CString& programFolder);
 // no longer passes the check is removed. True when one was taken.
 bool TakeImportedDatabase(const CString& programFolder);
 
+// At the start, after TakeImportedSettings: whether the log database the start opens is one it
+// makes, holding no rows (none in the folder yet and no imported one waiting to take its place).
+bool LogDatabaseIsNew(const CString& programFolder);
+
 // Tests stop an import part way, as a kill would: the observer is called after each file the import
 // stages, marks or moves into place. An empty observer ends the observation.
 void ObserveImportSteps(std::function<void()> observer);

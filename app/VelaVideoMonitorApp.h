@@ -28,6 +28,9 @@
 #include <thread>
 #include <vector>
 
+template <class Result>
+class WorkAhead;
+
 class CLoginDlg;
 class CScrollSkin;
 class CLogDlg;
@@ -93,6 +96,9 @@ public:
 
     // Opens "VSoft_Sqlite.db" of the program folder.
     bool OpenLocalDatabase(const CString& programFolder);
+    // The same connection, null when the database cannot be opened; nothing of the application
+    // object is touched, so the start opens it on a thread of its own.
+    static VELA_SQLITE_HANDLE ConnectLocalDatabase(const CString& programFolder);
 
     // The logged-in user's monitor plan and saved window layout, in files named after the login's
     // server and user. Loading a plan sets planLoaded; a successful save clears it, so that the
@@ -212,6 +218,13 @@ private:
     // Makes the pixels of the images the main window's buttons show first, while the operator logs
     // in; joined before the program's windows and skin go.
     std::jthread buttonImages;
+    // A new local database being made while the splash and the login dialog show: it holds nothing
+    // they could read, and its flush to the disk need not keep them waiting. Joined before anything
+    // else uses the database (the rest of the start behind the login dialog, or the exit).
+    std::unique_ptr<WorkAhead<VELA_SQLITE_HANDLE>> databaseOpening;
+    // Takes the database once it is open; false when it cannot be.
+    bool JoinLocalDatabase();
+    void TellNoDatabase(const CString& programFolder);
 
     bool ShowSplashScreen();
     // With --exit-after-login nobody answers: a message box ends the run, its text on standard error.

@@ -191,6 +191,39 @@ TEST_F(ConfigTransferTest, ImportPutsEverythingBackAndMakesTheAdministrationFold
     EXPECT_FALSE(fs::exists(program.Native("VSoft_Sqlite.db.import")));
 }
 
+// The start reads a log database it is about to make as holding nothing, without waiting for it:
+// only when there is none, or only the empty file a start killed while making it left, and no
+// imported one is waiting to take its place.
+TEST_F(ConfigTransferTest, TheLogDatabaseIsNewOnlyWhenNoneIsThereOrWaitingToBeTaken)
+{
+    const std::string store = program.Native("VSoft_Sqlite.db").string();
+    EXPECT_TRUE(LogDatabaseIsNew(program.Path())) << "none";
+    EXPECT_FALSE(fs::exists(store)) << "asking makes nothing";
+    program.Write("VSoft_Sqlite.db", "");
+    EXPECT_TRUE(LogDatabaseIsNew(program.Path())) << "an empty file";
+    fs::remove(store);
+    VELA_SQLITE_HANDLE made = OpenLogDatabase(store, 0);
+    ASSERT_NE(made, nullptr);
+    vela_SQLite_DisConnect(made);
+    EXPECT_FALSE(LogDatabaseIsNew(program.Path())) << "a store with no rows is not made again";
+
+    // An import staged by the last run, its database waiting; the program's own is gone.
+    VELA_SQLITE_HANDLE imported = OpenLogDatabase(target.Native("VSoft_Sqlite.db").string(), 30);
+    ASSERT_NE(imported, nullptr);
+    vela_SQLite_DisConnect(imported);
+    target.Write("VelaSoft.ini", "");
+    VELA_SQLITE_HANDLE running = OpenLogDatabase(store, 0);
+    ASSERT_EQ(ImportConfiguration(Windows(target), program.Path()), ConfigTransferResult::Done);
+    vela_SQLite_DisConnect(running);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(store + suffix);
+    EXPECT_FALSE(LogDatabaseIsNew(program.Path())) << "an imported one waits";
+    TakeImportedSettings(program.Path());
+    EXPECT_FALSE(LogDatabaseIsNew(program.Path())) << "still waiting after the settings are taken";
+    EXPECT_TRUE(TakeImportedDatabase(program.Path()));
+    EXPECT_EQ(LogRows(store), 30);
+}
+
 // The database the program has open keeps recent rows in its write-ahead log: the export takes them
 // through the connection.
 TEST_F(ConfigTransferTest, ExportOfTheOpenDatabaseHoldsEveryRowJustWritten)

@@ -403,20 +403,46 @@ CVelaVideoMonitorApp::~CVelaVideoMonitorApp()
 
 bool CVelaVideoMonitorApp::OpenLocalDatabase(const CString& programFolder)
 {
+    database = ConnectLocalDatabase(programFolder);
+    return database != nullptr;
+}
+
+VELA_SQLITE_HANDLE CVelaVideoMonitorApp::ConnectLocalDatabase(const CString& programFolder)
+{
     if (vela_SQLite_Initialize() < 0)
-        return false;
+        return nullptr;
     // A database the last run imported takes the old one's place now that nothing writes to it.
     TakeImportedDatabase(programFolder);
     // By its full path: the current directory changes while the program runs.
     const std::string path = WideToUtf8((programFolder + L"VSoft_Sqlite.db").GetString());
-    if (vela_SQLite_Connect(path.c_str(), &database) < 0 || database == nullptr) {
-        database = nullptr;
+    VELA_SQLITE_HANDLE connection = nullptr;
+    if (vela_SQLite_Connect(path.c_str(), &connection) < 0 || connection == nullptr) {
         vela_SQLite_UnInitialize();
-        return false;
+        return nullptr;
     }
-    vela_SQLite_CreateTab(database);
-    vela_SQLite_SetMsgCallback(database, &DatabaseMessageCallback, nullptr);
-    return true;
+    vela_SQLite_CreateTab(connection);
+    vela_SQLite_SetMsgCallback(connection, &DatabaseMessageCallback, nullptr);
+    return connection;
+}
+
+bool CVelaVideoMonitorApp::JoinLocalDatabase()
+{
+    if (databaseOpening != nullptr) {
+        database = databaseOpening->Get();
+        databaseOpening.reset();
+        if (coreContext != nullptr)
+            coreContext->SetLocalDatabase(database);
+    }
+    return database != nullptr;
+}
+
+void CVelaVideoMonitorApp::TellNoDatabase(const CString& programFolder)
+{
+    // Nothing is stored without it; a damaged file is left as it is for the operator to look at.
+    const CString text = L"The local database cannot be opened: " + programFolder + L"VSoft_Sqlite.db";
+    ReportFailure(text);
+    exitStatus = 1;
+    MessageBoxW(nullptr, text.GetString(), L"VelaVideoMonitor", MB_OK | MB_ICONERROR);
 }
 
 bool CVelaVideoMonitorApp::ShowSplashScreen()
@@ -478,8 +504,11 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     if (options.exitAfterLogin)
         EndRunOnMessageBoxes();
     // A new database's first writes wait for the disk: it is opened while the language is read
-    // and the splash is drawn, which do not use it.
-    WorkAhead<bool> databaseOpened([this, folder] { return OpenLocalDatabase(folder); });
+    // and the splash is drawn, which do not use it. One the start makes holds no local settings and
+    // no remembered login: the splash and the login dialog go on without it.
+    const bool newDatabase = LogDatabaseIsNew(folder);
+    databaseOpening =
+        std::make_unique<WorkAhead<VELA_SQLITE_HANDLE>>([folder] { return ConnectLocalDatabase(folder); });
 
     wchar_t solution[256] = {};
     GetPrivateProfileStringW(L"Interface", L"Solution", L"", solution, 256,
@@ -527,18 +556,14 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     TakeSkinBitmaps(skinBitmaps, splashFolder);
     ShowSplashScreen();
     ShowSplashStep(0);
-    if (!databaseOpened.Get()) {
-        // Nothing is stored without it; a damaged file is left as it is for the operator to look at.
+    if (!newDatabase && !JoinLocalDatabase()) {
         CloseSplash();
-        const CString text = L"The local database cannot be opened: " + folder + L"VSoft_Sqlite.db";
-        ReportFailure(text);
-        exitStatus = 1;
-        MessageBoxW(nullptr, text.GetString(), L"VelaVideoMonitor", MB_OK | MB_ICONERROR);
+        TellNoDatabase(folder);
         return FALSE;
     }
     tagLocalConfig record;
     std::memset(&record, 0, sizeof(record));
-    const int stored = vela_SQLite_SelectLocalConfigData(database, &record);
+    const int stored = newDatabase ? 0 : vela_SQLite_SelectLocalConfigData(database, &record);
     LoadLocalConfig(folder, stored >= 1 ? &record : nullptr, settings);
     loginBrush = CreateSolidBrush(settings.loginColor);
     ShowSplashStep(1);
@@ -639,6 +664,12 @@ bool CVelaVideoMonitorApp::CompleteStart()
         break;
     }
     startStage = StartStage::Running;
+    // The windows made now and the login write to the database.
+    if (!JoinLocalDatabase()) {
+        startStage = StartStage::Failed;
+        TellNoDatabase(GetModulePathInfo().folder);
+        return false;
+    }
     // Decoded beside the windows' making, so that the main window's first paint finds them ready.
     std::jthread framePieces(&CManageDlg::DecodeFramePieces);
     // Made hidden: the frame is first shown after the login. Windows made behind the login dialog
@@ -796,6 +827,8 @@ void CVelaVideoMonitorApp::EndOnSignal(int number)
 
 int CVelaVideoMonitorApp::ExitInstance()
 {
+    // A start ended before its windows were made still closes the database it opened.
+    JoinLocalDatabase();
     if (buttonImages.joinable())
         buttonImages.join();
     // A run that ended before its main window was up still remembers its login.

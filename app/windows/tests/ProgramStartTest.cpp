@@ -76,6 +76,17 @@ std::wstring ReadIni(const TempFolder& folder, const wchar_t* section, const wch
     return buffer;
 }
 
+std::string Single(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    std::string value;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW &&
+        sqlite3_column_text(statement, 0) != nullptr)
+        value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    return value;
+}
+
 class ProgramStart : public ::testing::Test {
 protected:
     void SetUp() override
@@ -131,6 +142,13 @@ TEST_F(ProgramStart, FreshFolderLogsInShowsTheMainFrameAndExitsCleanly)
     EXPECT_EQ(ReadIni(folder, L"Login_Info", L"UserName"), L"admin");
     EXPECT_EQ(ReadIni(folder, L"Login_Info", L"UserNum"), L"1");
     EXPECT_NE(ReadIni(folder, L"Ex", L"Rect"), L"<missing>") << "the frame's rectangle is saved at exit";
+    // The database the start made while the login dialog showed holds what the run stored in it.
+    sqlite3* stored = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(folder.Native("VSoft_Sqlite.db").c_str(), &stored, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(Single(stored, "SELECT user_name FROM last_login"), "admin");
+    EXPECT_EQ(Single(stored, "SELECT COUNT(*) FROM operation_log WHERE operation = 'Close CMS'"), "1");
+    sqlite3_close(stored);
 }
 
 // The picture of the main window with the device tree's first four cameras opened: each of the
@@ -385,17 +403,6 @@ std::size_t CountOf(const std::string& text, const std::string& part)
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
         ++count;
     return count;
-}
-
-std::string Single(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* statement = nullptr;
-    std::string value;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW &&
-        sqlite3_column_text(statement, 0) != nullptr)
-        value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-    sqlite3_finalize(statement);
-    return value;
 }
 
 }  // namespace

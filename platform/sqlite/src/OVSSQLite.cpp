@@ -338,6 +338,13 @@ bool MakeNewStore(const std::string& native)
     return made;
 }
 
+// No file under the name, or the empty one a maker left or is filling aside.
+bool NotYetMade(const std::string& native)
+{
+    struct stat named;
+    return ::stat(native.c_str(), &named) != 0 || named.st_size == 0;
+}
+
 // Copies of the program started together on a new folder all find the store missing or empty: one
 // makes it while the others wait on its lock of the empty file, then open whatever holds the name.
 // A copy that opened the empty file meanwhile would keep it after the rename, its writes lost
@@ -345,8 +352,7 @@ bool MakeNewStore(const std::string& native)
 // lock goes with the maker's descriptor, even when it dies.
 void MakeStoreOnce(const std::string& native)
 {
-    struct stat named;
-    if (::stat(native.c_str(), &named) == 0 && named.st_size > 0)
+    if (!NotYetMade(native))
         return;
     // The store holds logins: a new file is the owner's alone, and SQLite gives its journal files
     // the database file's permissions.
@@ -356,6 +362,7 @@ void MakeStoreOnce(const std::string& native)
     while (::flock(file, LOCK_EX) != 0 && errno == EINTR) {
     }
     struct stat held;
+    struct stat named;
     // Still the empty file under the name: nobody made the store while this copy waited.
     if (::fstat(file, &held) == 0 && held.st_size == 0 && ::stat(native.c_str(), &named) == 0 &&
         named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
@@ -375,6 +382,14 @@ int vela_SQLite_Initialize()
 int vela_SQLite_UnInitialize()
 {
     return sqlite3_shutdown() == SQLITE_OK ? 0 : kFailed;
+}
+
+int vela_SQLite_IsNew(const char* path)
+{
+    if (path == nullptr || *path == '\0')
+        return 0;
+    const std::string native = NativePath(path);
+    return !native.empty() && NotYetMade(native) ? 1 : 0;
 }
 
 int vela_SQLite_Connect(const char* path, VELA_SQLITE_HANDLE* handle)

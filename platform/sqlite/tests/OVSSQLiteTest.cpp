@@ -285,6 +285,23 @@ TEST_F(OVSSQLiteTest, ANewStoreIsMadeWholeAsideAndTakesItsPlace)
     EXPECT_EQ(vela_SQLite_DisConnect(other), 0);
 }
 
+// Whether the connection would make the store, told without writing: a missing file and the empty
+// one a maker left are new, a made store is not, rows or none.
+TEST_F(OVSSQLiteTest, AStoreIsNewUntilItIsMade)
+{
+    const std::string fresh = (folder / "fresh.db").string();
+    EXPECT_EQ(vela_SQLite_IsNew(fresh.c_str()), 1) << "no file";
+    EXPECT_FALSE(std::filesystem::exists(fresh)) << "asking makes nothing";
+    std::ofstream(fresh).close();
+    EXPECT_EQ(vela_SQLite_IsNew(fresh.c_str()), 1) << "an empty file";
+    VELA_SQLITE_HANDLE other = nullptr;
+    ASSERT_EQ(vela_SQLite_Connect(fresh.c_str(), &other), 0);
+    EXPECT_EQ(vela_SQLite_IsNew(fresh.c_str()), 0) << "made, no rows";
+    EXPECT_EQ(vela_SQLite_DisConnect(other), 0);
+    EXPECT_EQ(vela_SQLite_IsNew(path.c_str()), 0);
+    EXPECT_EQ(vela_SQLite_IsNew(nullptr), 0);
+}
+
 // Copies of the program started together on a fresh folder (a double click twice) connect at
 // once: they share one store, every row each of them writes is in it, and the store is sound. A
 // copy left on the empty file the store replaced would write into a file nobody reads again.

@@ -110,6 +110,9 @@ int vela_SQLite_UnInitialize();
 // The database is opened by its full path; a relative path is refused, since the program's
 // current directory changes while it runs.
 int vela_SQLite_Connect(const char* path, VELA_SQLITE_HANDLE* handle);
+// 1 when there is no database at path yet (no file, or an empty one): Connect makes it, holding
+// no rows. 0 otherwise. Nothing is written.
+int vela_SQLite_IsNew(const char* path);
 int vela_SQLite_CreateTab(VELA_SQLITE_HANDLE handle);
 int vela_SQLite_SetMsgCallback(VELA_SQLITE_HANDLE handle, VelaSQLiteMsgCallback callback, void* user);
 int vela_SQLite_DisConnect(VELA_SQLITE_HANDLE handle);
