@@ -10,6 +10,7 @@
 #include "ManageDlg.h"
 #include "ModulePath.h"
 #include "VelaVideoMonitorApp.h"
+#include "WorkAhead.h"
 #include "corvex/EventRecords.h"
 
 #include "devices/DeviceTreeServices.h"
@@ -414,6 +415,7 @@ void CCoreContext::BeginSetvane()
     }
     // Nothing else calls the library on this handle until OpenSetvane has taken the read.
     setvaneRead = std::async(std::launch::async, [handle = setvaneOpening, path = LibraryText(admin)] {
+        GiveWayToTheStart();
         return Vela_Config_SetPath(handle, path.c_str());
     });
 }

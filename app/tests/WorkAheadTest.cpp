@@ -7,6 +7,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 // Asked for at once or later, the work is done once and its result is the one asked for, whichever
@@ -51,6 +54,31 @@ TEST(WorkAhead, WaitsForWorkItsThreadHasBegun)
     EXPECT_EQ(ahead.Get(), 7);
     EXPECT_EQ(runs.load(), 1);
     EXPECT_NE(ranOn, std::this_thread::get_id());
+}
+
+// The work's own thread runs below the thread that asks for it, which keeps the core; an asker
+// that does the work itself keeps its own priority.
+TEST(WorkAhead, ItsThreadGivesWayAndTheAskerKeepsItsPriority)
+{
+    const auto niceness = [] { return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())); };
+    const int asker = niceness();
+    for (int round = 0; round < 100; ++round) {
+        std::thread::id ranOn;
+        int ranAt = 0;
+        WorkAhead<int> ahead([&] {
+            ranOn = std::this_thread::get_id();
+            ranAt = niceness();
+            return round;
+        });
+        if (round % 2 == 1)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ASSERT_EQ(ahead.Get(), round);
+        if (ranOn == std::this_thread::get_id())
+            EXPECT_EQ(ranAt, asker) << "round " << round;
+        else
+            EXPECT_EQ(ranAt, std::min(asker + 10, 19)) << "round " << round;
+        ASSERT_EQ(niceness(), asker) << "round " << round;
+    }
 }
 
 // A failure of the work reaches whoever asks for its result.

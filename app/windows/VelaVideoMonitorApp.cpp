@@ -571,7 +571,10 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     TakeSkinBitmaps(skinBitmaps, skinFolder);
     // The login dialog's backgrounds are decoded beside the making of the program's context, so
     // that the dialog's shape and first paint find them ready.
-    std::jthread loginBackgrounds(&CLoadBmp::MakeBackgroundPixels, CLoginDlg::SkinFile(folder));
+    std::jthread loginBackgrounds([file = CLoginDlg::SkinFile(folder)] {
+        GiveWayToTheStart();
+        CLoadBmp::MakeBackgroundPixels(file);
+    });
 
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), 0xFF};
     InitCommonControlsEx(&controls);
