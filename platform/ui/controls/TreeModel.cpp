@@ -168,6 +168,8 @@ void TreeModel::Unlink(TreeNode* node)
 void TreeModel::Erase(TreeNode* node)
 {
     const std::size_t slot = ((node->id - kFirstHandle) >> 3) & (kMostSlots - 1);
+    if (node->rowsLater)
+        std::erase_if(rowsLater_, [node](const auto& later) { return later.first == node; });
     textLive_ -= node->textRoom;
     textSpent_ += node->textRoom;
     *node = TreeNode{};
@@ -197,6 +199,7 @@ void TreeModel::Clear()
     root_.firstChild = root_.lastChild = nullptr;
     root_.childRows = 0;
     count_ = 0;
+    rowsLater_.clear();
     BeginAnew();
 }
 
@@ -314,6 +317,8 @@ TreeNode* TreeModel::Insert(TreeNode* parent, HTREEITEM after, std::wstring_view
 {
     if (!parent)
         parent = &root_;
+    // The rows to come stay before anything put in now, as if they were there.
+    Place(parent);
     TreeNode* node = NewNode(text);
     if (!node)
         return nullptr;
@@ -341,6 +346,7 @@ void TreeModel::AppendAll(TreeNode* parent, std::span<const std::wstring_view> t
 {
     if (!parent)
         parent = &root_;
+    Place(parent);
     int rows = 0;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         TreeNode* node = NewNode(texts[i]);
@@ -358,6 +364,66 @@ void TreeModel::RemoveChildren(TreeNode* node, void (*gone)(TreeNode*, void*), v
 {
     while (node->lastChild)
         Remove(node->lastChild, [&](TreeNode* n) { gone(n, context); });
+    SetRowsLater(node, 0);
+}
+
+void TreeModel::SetRowsLater(TreeNode* node, int rows)
+{
+    if (!node || node == &root_)
+        return;
+    rows = std::clamp(rows, 0, static_cast<int>(kMostSlots));
+    const int before = RowsLater(node);
+    if (rows == before)
+        return;
+    if (before == 0)
+        rowsLater_.emplace_back(node, rows);
+    else if (rows == 0)
+        std::erase_if(rowsLater_, [node](const auto& later) { return later.first == node; });
+    else
+        std::find_if(rowsLater_.begin(), rowsLater_.end(), [node](const auto& later) { return later.first == node; })
+            ->second = rows;
+    node->rowsLater = rows > 0;
+    AddChildRows(node, rows - before);
+}
+
+int TreeModel::RowsLater(const TreeNode* node) const
+{
+    if (!node->rowsLater)
+        return 0;
+    auto it = std::find_if(rowsLater_.begin(), rowsLater_.end(), [node](const auto& later) { return later.first == node; });
+    return it != rowsLater_.end() ? it->second : 0;
+}
+
+void TreeModel::Place(const TreeNode* node) const
+{
+    if (!node->rowsLater)
+        return;
+    auto* self = const_cast<TreeModel*>(this);
+    auto* owned = const_cast<TreeNode*>(node);
+    self->SetRowsLater(owned, 0);
+    if (place_)
+        place_(owned, placeContext_);
+}
+
+TreeNode* TreeModel::FirstChild(const TreeNode* node) const
+{
+    // Rows to come follow the children placed: the first of those needs none of them.
+    if (!node->firstChild)
+        Place(node);
+    return node->firstChild;
+}
+
+TreeNode* TreeModel::LastChild(const TreeNode* node) const
+{
+    Place(node);
+    return node->lastChild;
+}
+
+TreeNode* TreeModel::NextSibling(const TreeNode* node) const
+{
+    if (!node->next && node->parent)
+        Place(node->parent);
+    return node->next;
 }
 
 void TreeModel::SetExpanded(TreeNode* node, bool expanded)
@@ -384,11 +450,12 @@ TreeNode* TreeModel::NextShown(const TreeNode* node) const
 {
     if (!node)
         return nullptr;
-    if (IsOpen(node) && node->firstChild)
-        return node->firstChild;
+    if (IsOpen(node))
+        if (TreeNode* child = FirstChild(node))
+            return child;
     for (const TreeNode* n = node; n && n != &root_; n = n->parent)
-        if (n->next)
-            return n->next;
+        if (TreeNode* next = NextSibling(n))
+            return next;
     return nullptr;
 }
 
@@ -399,7 +466,7 @@ TreeNode* TreeModel::PrevShown(const TreeNode* node) const
     if (!node->prev)
         return node->parent == &root_ ? nullptr : node->parent;
     TreeNode* n = node->prev;
-    while (IsOpen(n) && n->lastChild)
+    while (IsOpen(n) && LastChild(n))
         n = n->lastChild;
     return n;
 }
@@ -407,7 +474,7 @@ TreeNode* TreeModel::PrevShown(const TreeNode* node) const
 TreeNode* TreeModel::LastShown() const
 {
     TreeNode* n = root_.lastChild;
-    while (n && IsOpen(n) && n->lastChild)
+    while (n && IsOpen(n) && LastChild(n))
         n = n->lastChild;
     return n;
 }
@@ -430,13 +497,13 @@ TreeNode* TreeModel::NodeAtRow(int row) const
         return nullptr;
     const TreeNode* parent = &root_;
     for (;;) {
-        TreeNode* child = parent->firstChild;
+        TreeNode* child = FirstChild(parent);
         while (child) {
             const int rows = Rows(child);
             if (row < rows)
                 break;
             row -= rows;
-            child = child->next;
+            child = NextSibling(child);
         }
         if (!child)
             return nullptr;
@@ -451,6 +518,8 @@ void TreeModel::SortChildren(TreeNode* parent, PFNTVCOMPARE compare, LPARAM para
 {
     if (!parent)
         parent = &root_;
+    // Rows to come are sorted with the rest.
+    Place(parent);
     std::vector<TreeNode*> children;
     for (TreeNode* c = parent->firstChild; c; c = c->next)
         children.push_back(c);

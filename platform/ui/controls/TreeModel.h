@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vela::ui::controls {
@@ -31,9 +32,11 @@ struct TreeNode {
     // The text, ended by a nul, in the model's text blocks (TreeModel::Text); null when empty.
     wchar_t* text = nullptr;
     LPARAM param = 0;
-    int level : 31 = -1;  // 0 for items at the root; a tree holds fewer than 2^24 items
+    int level : 30 = -1;  // 0 for items at the root; a tree holds fewer than 2^24 items
     bool textCallback : 1 = false;
-    int childRows = 0;  // rows the children take when this item is expanded
+    // Rows of children still to be placed come after the children it has (TreeModel::RowsLater).
+    bool rowsLater : 1 = false;
+    int childRows = 0;  // rows the children take when this item is expanded, those to come included
     std::uint32_t textLength = 0;
     std::uint32_t textRoom = 0;  // characters the place holds, the nul included
     int image = 0;
@@ -75,6 +78,28 @@ public:
     // thousand. Their handles are never given out again.
     void Clear();
 
+    // Rows of children the owner places only when something walks into them: a large site's open
+    // departments hold thousands of device rows, most of which nobody scrolls to. They count in
+    // the rows from the start, so the scroll range and the rows of the items after them are
+    // right. 0 drops them. Not for the root.
+    void SetRowsLater(TreeNode* node, int rows);
+    int RowsLater(const TreeNode* node) const;
+    // Called with an item whose rows to come are wanted, after they were taken out of the count;
+    // it places the children (as last children of the item), or leaves the item without them.
+    void SetPlacer(void (*place)(TreeNode*, void*), void* context)
+    {
+        place_ = place;
+        placeContext_ = context;
+    }
+    // The walks into an item's children, which have the rows to come placed once the walk reaches
+    // them: they follow the children placed. A walk that has no use for them (removal) reads the
+    // links itself.
+    TreeNode* FirstChild(const TreeNode* node) const;
+    TreeNode* LastChild(const TreeNode* node) const;
+    TreeNode* NextSibling(const TreeNode* node) const;
+    // Whether an item is followed by a sibling, placed or to come; places nothing.
+    static bool HasNext(const TreeNode* node) { return node->next || (node->parent && node->parent->rowsLater); }
+
     static std::wstring_view Text(const TreeNode* node) { return {node->text ? node->text : L"", node->textLength}; }
     static const wchar_t* TextZ(const TreeNode* node) { return node->text ? node->text : L""; }
     void SetText(TreeNode* node, std::wstring_view text);
@@ -107,6 +132,9 @@ private:
     void Unlink(TreeNode* node);
     void AddChildRows(TreeNode* parent, int delta);
     void Erase(TreeNode* node);
+    // Asks the placer for the item's rows to come; const for the walks: to a reader the rows
+    // were there all along.
+    void Place(const TreeNode* node) const;
     // With no item left: the slots and the texts begin anew, under handles of a new generation.
     void BeginAnew();
     // Room for length characters and a nul in the text blocks; null when the memory was refused.
@@ -172,6 +200,11 @@ private:
     std::size_t textUsed_ = 0;   // characters taken in the last block
     std::size_t textLive_ = 0;   // characters of the places items hold
     std::size_t textSpent_ = 0;  // characters of places left behind
+
+    // Rows to come by item: the few open departments of a large site not yet scrolled to.
+    std::vector<std::pair<const TreeNode*, int>> rowsLater_;
+    void (*place_)(TreeNode*, void*) = nullptr;
+    void* placeContext_ = nullptr;
 };
 
 template <class F>

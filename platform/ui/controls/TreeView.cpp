@@ -130,7 +130,7 @@ TreeNode* TreeView::Insert(const TVINSERTSTRUCTW& insert)
     }
     TreeNode* node = Insert(parent, insert.hInsertAfter, insert.item, (Style() & TVS_CHECKBOXES) != 0);
     // Only a change on or above the page needs a repaint; scroll bars follow at the next paint.
-    if (node && model_.IsShown(node) && IsWindowVisible(hwnd_))
+    if (node && !placing_ && model_.IsShown(node) && IsWindowVisible(hwnd_))
         Redraw(false);
     return node;
 }
@@ -166,9 +166,16 @@ UINT TreeView::Append(const TVAPPENDITEMSW& append)
         ++appended;
     }
     // Children of one parent show, or not, alike.
-    if (first && model_.IsShown(first) && IsWindowVisible(hwnd_))
+    if (first && !placing_ && model_.IsShown(first) && IsWindowVisible(hwnd_))
         Redraw(false);
     return appended;
+}
+
+void TreeView::PlaceRowsLater(TreeNode* node)
+{
+    ++placing_;
+    NotifyTree(TVN_PLACEROWSLATER, 0, nullptr, node, POINT{});
+    --placing_;
 }
 
 TreeNode* TreeView::Insert(TreeNode* parent, HTREEITEM after, const TVITEMW& in, bool checkBoxes)
@@ -461,8 +468,8 @@ void TreeView::OnKey(WPARAM key)
     case VK_RIGHT:
         if (!(node->state & TVIS_EXPANDED))
             Expand(node, TVE_EXPAND, true);
-        else if (node->firstChild)
-            Select(node->firstChild, TVC_BYKEYBOARD);
+        else if (TreeNode* child = model_.FirstChild(node))
+            Select(child, TVC_BYKEYBOARD);
         break;
     case VK_ADD: Expand(node, TVE_EXPAND, true); break;
     case VK_SUBTRACT: Expand(node, TVE_COLLAPSE, true); break;

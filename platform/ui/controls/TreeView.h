@@ -21,6 +21,7 @@ public:
     explicit TreeView(HWND hwnd)
         : Control(hwnd)
     {
+        model_.SetPlacer([](TreeNode* node, void* view) { static_cast<TreeView*>(view)->PlaceRowsLater(node); }, this);
     }
 
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -34,7 +35,7 @@ private:
     int ItemLeft(const TreeNode* node) const { return (node->level + (LinesAtRoot() ? 1 : 0)) * indent_ - scrollX_; }
     int StateWidth() const;
     int ImageWidth() const;
-    bool HasChildren(const TreeNode* node) const { return node->firstChild || node->children != 0; }
+    bool HasChildren(const TreeNode* node) const { return node->firstChild || node->rowsLater || node->children != 0; }
     int TopRow() const { return top_ ? model_.RowOf(top_) : 0; }
     int RowOnPage(const TreeNode* node) const;
     RECT LabelRect(const TreeNode* node, int row) const;
@@ -50,6 +51,8 @@ private:
     // What an item given to Insert or Append sets beside its text and place.
     void TakeItem(TreeNode* node, const TVITEMW& in, bool checkBoxes);
     void Delete(TreeNode* node);
+    // Asks the parent for the children of an item given rows later.
+    void PlaceRowsLater(TreeNode* node);
     bool Expand(TreeNode* node, UINT code, bool user);
     bool Select(TreeNode* node, UINT action);
     void SetTopRow(int row);
@@ -96,6 +99,9 @@ private:
     std::vector<std::wstring_view> appendTexts_;
     std::vector<TreeNode*> appendNodes_;
     HFONT boldFont_ = nullptr;
+    // Rows to come are being placed: they were counted and their page is being painted or walked
+    // already, so the items put in ask for no repaint.
+    int placing_ = 0;
 };
 
 } // namespace vela::ui::controls

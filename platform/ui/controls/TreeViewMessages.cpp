@@ -47,6 +47,15 @@ LRESULT TreeView::HandleTreeMessage(UINT message, WPARAM wParam, LPARAM lParam)
         auto* append = reinterpret_cast<const TVAPPENDITEMSW*>(lParam);
         return append ? static_cast<LRESULT>(Append(*append)) : 0;
     }
+    case TVM_SETROWSLATER: {
+        TreeNode* node = Node(lParam);
+        if (!node)
+            return FALSE;
+        model_.SetRowsLater(node, static_cast<int>(wParam));
+        if (!placing_ && model_.IsShown(node) && IsWindowVisible(hwnd_))
+            Redraw(false);
+        return TRUE;
+    }
     case TVM_RESERVEITEMS:
         return model_.Reserve(static_cast<std::size_t>(wParam)) ? TRUE : FALSE;
     case TVM_GETINDENT:
@@ -74,8 +83,8 @@ LRESULT TreeView::HandleTreeMessage(UINT message, WPARAM wParam, LPARAM lParam)
         case TVGN_DROPHILITE: out = dropHilite_; break;
         case TVGN_FIRSTVISIBLE: out = top_; break;
         case TVGN_LASTVISIBLE: out = model_.LastShown(); break;
-        case TVGN_CHILD: out = lParam == 0 || reinterpret_cast<HTREEITEM>(lParam) == TVI_ROOT ? model_.Root()->firstChild : node ? node->firstChild : nullptr; break;
-        case TVGN_NEXT: out = node ? node->next : nullptr; break;
+        case TVGN_CHILD: out = lParam == 0 || reinterpret_cast<HTREEITEM>(lParam) == TVI_ROOT ? model_.Root()->firstChild : node ? model_.FirstChild(node) : nullptr; break;
+        case TVGN_NEXT: out = node ? model_.NextSibling(node) : nullptr; break;
         case TVGN_PREVIOUS: out = node ? node->prev : nullptr; break;
         case TVGN_PARENT: out = node && node->parent != model_.Root() ? node->parent : nullptr; break;
         case TVGN_NEXTVISIBLE: out = node && model_.IsShown(node) ? model_.NextShown(node) : nullptr; break;
@@ -124,7 +133,7 @@ LRESULT TreeView::HandleTreeMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (item->mask & TVIF_PARAM)
             item->lParam = node->param;
         if (item->mask & TVIF_CHILDREN)
-            item->cChildren = node->firstChild ? 1 : node->children;
+            item->cChildren = node->firstChild || node->rowsLater ? 1 : node->children;
         return TRUE;
     }
     case TVM_SETITEMW: {
@@ -174,6 +183,8 @@ LRESULT TreeView::HandleTreeMessage(UINT message, WPARAM wParam, LPARAM lParam)
                 pageChanged = true;
             }
         }
+        if (placing_)
+            return TRUE;  // an item being placed is painted with the rest of its page
         if (pageChanged)
             Redraw(false);
         else if (rowChanged)

@@ -38,12 +38,12 @@ void TreeView::Paint(HDC dc, const RECT& update)
                 FillSolid(dc, RECT{x, mid, x + 1, mid + 1}, lineColor);
             const bool above = node->prev || node->parent != model_.Root();
             const int from = above ? y : mid;
-            const int to = node->next ? y + h : mid + 1;
+            const int to = TreeModel::HasNext(node) ? y + h : mid + 1;
             for (int yy = from + ((from - y) & 1); yy < to; yy += 2)
                 FillSolid(dc, RECT{cx, yy, cx + 1, yy + 1}, lineColor);
             int level = node->level - 1;
             for (TreeNode* p = node->parent; p && p != model_.Root(); p = p->parent, --level) {
-                if (!p->next || (level < 0 && !LinesAtRoot()))
+                if (!TreeModel::HasNext(p) || (level < 0 && !LinesAtRoot()))
                     continue;
                 const int px = ItemLeft(p) - indent_ / 2;
                 if (!LinesAtRoot() && p->level == 0)

@@ -3,7 +3,10 @@
 #include "ControlsTestSupport.h"
 
 #include "controls/TreeModel.h"
+#include "user/Paint.h"
 #include "win/System.h"
+
+#include <algorithm>
 
 #include <functional>
 #include <map>
@@ -59,6 +62,129 @@ TEST(TreeModel, RowsFollowInsertionExpansionAndRemoval)
     const HTREEITEM stale = reinterpret_cast<HTREEITEM>(0x10000 + 8 * 6);
     EXPECT_EQ(m.Find(stale), nullptr) << "a removed item's handle is not found again";
     EXPECT_EQ(m.Find(TVI_ROOT), nullptr);
+}
+
+// An open department whose devices come later: "Site" holds "North" (a placed sub-department
+// and three rows to come) and "South". Every walk that reaches the rows to come has them placed
+// first, once, and finds what a tree holding them from the start holds; a walk that stays outside
+// them places nothing.
+TEST(TreeModel, RowsLaterCountFromTheStartAndArePlacedByTheFirstWalkIntoThem)
+{
+    struct Tree {
+        TreeModel m;
+        TreeNode* site;
+        TreeNode* north;
+        TreeNode* depot;
+        TreeNode* south;
+        int placed = 0;
+        Tree()
+        {
+            site = m.Insert(nullptr, TVI_LAST, L"Site");
+            north = m.Insert(site, TVI_LAST, L"North");
+            depot = m.Insert(north, TVI_LAST, L"Depot");
+            south = m.Insert(site, TVI_LAST, L"South");
+            m.SetExpanded(site, true);
+            m.SetExpanded(north, true);
+            m.SetRowsLater(north, 3);
+            m.SetPlacer(
+                [](TreeNode* node, void* self) {
+                    auto& tree = *static_cast<Tree*>(self);
+                    ++tree.placed;
+                    // Out of order, so that a sort has something to do.
+                    for (const wchar_t* name : {L"Cam 2", L"Cam 3", L"Cam 1"})
+                        tree.m.Insert(node, TVI_LAST, name);
+                },
+                this);
+        }
+        std::wstring Shown()
+        {
+            std::wstring out;
+            for (TreeNode* n = m.NodeAtRow(0); n; n = m.NextShown(n))
+                out += std::wstring(TreeModel::Text(n)) + L";";
+            return out;
+        }
+    };
+    const std::wstring all = L"Site;North;Depot;Cam 2;Cam 3;Cam 1;South;";
+    {
+        Tree t;
+        EXPECT_EQ(t.m.TotalRows(), 7);
+        EXPECT_EQ(t.m.RowOf(t.south), 6);
+        EXPECT_EQ(t.m.NodeAtRow(2), t.depot);
+        EXPECT_EQ(t.m.PrevShown(t.depot), t.north);
+        EXPECT_EQ(t.m.FirstChild(t.site), t.north);
+        EXPECT_TRUE(TreeModel::HasNext(t.depot)) << "the rows to come follow it";
+        EXPECT_EQ(t.placed, 0) << "no walk reached the rows to come";
+        EXPECT_EQ(t.m.Count(), 4u);
+    }
+    using Walk = std::function<std::wstring(Tree&)>;
+    auto text = [](const TreeNode* n) { return n ? std::wstring(TreeModel::Text(n)) : std::wstring(L"-"); };
+    const struct {
+        const char* what;
+        Walk walk;
+        std::wstring found;
+        std::wstring shown;
+    } walks[] = {
+        {"down from the sub-department", [&](Tree& t) { return text(t.m.NextShown(t.depot)); }, L"Cam 2", all},
+        {"up from the next department", [&](Tree& t) { return text(t.m.PrevShown(t.south)); }, L"Cam 1", all},
+        {"a row among them", [&](Tree& t) { return text(t.m.NodeAtRow(4)); }, L"Cam 3", all},
+        {"the sibling after the sub-department", [&](Tree& t) { return text(t.m.NextSibling(t.depot)); }, L"Cam 2", all},
+        {"the last child", [&](Tree& t) { return text(t.m.LastChild(t.north)); }, L"Cam 1", all},
+        {"sorting the department", [&](Tree& t) { t.m.SortChildren(t.north, nullptr, 0, false); return text(t.m.LastChild(t.north)); },
+            L"Depot", L"Site;North;Cam 1;Cam 2;Cam 3;Depot;South;"},
+        {"sorting the whole tree", [&](Tree& t) { t.m.SortChildren(nullptr, nullptr, 0, true); return text(t.m.NodeAtRow(2)); },
+            L"Cam 1", L"Site;North;Cam 1;Cam 2;Cam 3;Depot;South;"},
+        {"an item put in first", [&](Tree& t) { return text(t.m.NextShown(t.m.Insert(t.north, TVI_FIRST, L"Annex"))); },
+            L"Depot", L"Site;North;Annex;Depot;Cam 2;Cam 3;Cam 1;South;"},
+    };
+    for (const auto& w : walks) {
+        Tree t;
+        EXPECT_EQ(w.walk(t), w.found) << w.what;
+        EXPECT_EQ(t.placed, 1) << w.what;
+        EXPECT_EQ(t.Shown(), w.shown) << w.what;
+        EXPECT_EQ(t.m.TotalRows(), static_cast<int>(std::count(w.shown.begin(), w.shown.end(), L';'))) << w.what;
+        EXPECT_EQ(t.placed, 1) << w.what << ": placed once";
+    }
+    {
+        Tree t;
+        EXPECT_EQ(TreeModel::Text(t.m.LastShown()), L"South");
+        t.m.Remove(t.south, [](TreeNode*) {});
+        EXPECT_EQ(TreeModel::Text(t.m.LastShown()), L"Cam 1") << "the rows to come end the tree now";
+        EXPECT_EQ(t.placed, 1);
+    }
+    {
+        Tree t;
+        t.m.SetExpanded(t.north, false);
+        EXPECT_EQ(t.m.TotalRows(), 3) << "a closed department's rows to come take no rows";
+        EXPECT_EQ(t.Shown(), L"Site;North;South;");
+        t.m.SetExpanded(t.north, true);
+        EXPECT_EQ(t.m.TotalRows(), 7);
+        t.m.SetRowsLater(t.north, 5);
+        EXPECT_EQ(t.m.TotalRows(), 9);
+        t.m.SetRowsLater(t.north, 0);
+        EXPECT_EQ(t.m.TotalRows(), 4);
+        EXPECT_EQ(t.Shown(), L"Site;North;Depot;South;");
+        EXPECT_EQ(t.placed, 0) << "rows dropped are not asked for";
+    }
+    {
+        Tree t;
+        std::vector<std::wstring> gone;
+        t.m.Remove(t.north, [&](TreeNode* n) { gone.emplace_back(TreeModel::Text(n)); });
+        EXPECT_EQ(gone, (std::vector<std::wstring>{L"Depot", L"North"})) << "removal places nothing";
+        EXPECT_EQ(t.m.TotalRows(), 2);
+        t.m.RemoveChildren(t.site, [](TreeNode*, void*) {}, nullptr);
+        EXPECT_EQ(t.m.TotalRows(), 1);
+        EXPECT_EQ(t.placed, 0);
+    }
+    {
+        Tree t;
+        TreeNode* north = t.north;
+        t.m.RemoveChildren(t.site, [](TreeNode*, void*) {}, nullptr);
+        // The slot is taken again by a new item: it has no rows to come of the old one.
+        TreeNode* again = t.m.Insert(t.site, TVI_LAST, L"West");
+        EXPECT_EQ(again, north);
+        EXPECT_EQ(t.m.RowsLater(again), 0);
+        EXPECT_EQ(t.m.TotalRows(), 2);
+    }
 }
 
 // Items removed leave their room to later ones, and an emptied tree starts again, but a handle
@@ -952,6 +1078,158 @@ TEST_F(TreeCtrlTest, ScrollingALargeTreeDrawsOnlyThePage)
     EXPECT_TRUE(ClickScrollArrow(ui, tree, SB_VERT, false));
     ASSERT_TRUE(GetScrollInfo(tree, SB_VERT, &si));
     EXPECT_EQ(si.nPos, 10000 - static_cast<int>(page));
+}
+
+// Two departments of forty cameras each: one tree holds them from the start, the other is told
+// of their rows and places a department's cameras when asked. A person scrolling, pressing keys or
+// finding an item sees the same in both, and a department off the page is never asked for.
+TEST_F(TreeCtrlTest, RowsGivenLaterShowAndAnswerAsRowsPlacedAtOnce)
+{
+    constexpr int kCameras = 40;
+    struct Site {
+        HWND tree;
+        HTREEITEM top, north, depot, south;
+    };
+    auto camera = [](const wchar_t* department, int i) { return std::wstring(department) + L" camera " + std::to_wstring(i); };
+    auto addCameras = [&](HWND tree, HTREEITEM department, const wchar_t* name) {
+        for (int i = 1; i <= kCameras; ++i)
+            Add(tree, department, camera(name, i).c_str());
+    };
+    auto make = [&](int x, bool later) {
+        Site s{Create(WC_TREEVIEW, L"", TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_BORDER, x, 10, 200, 200,
+                   60 + x),
+               nullptr, nullptr, nullptr, nullptr};
+        s.top = Add(s.tree, nullptr, L"Site");
+        s.north = Add(s.tree, s.top, L"North");
+        s.depot = Add(s.tree, s.north, L"Depot");
+        s.south = Add(s.tree, s.top, L"South");
+        if (later) {
+            EXPECT_TRUE(SendMessageW(s.tree, TVM_SETROWSLATER, kCameras, reinterpret_cast<LPARAM>(s.north)));
+            EXPECT_TRUE(SendMessageW(s.tree, TVM_SETROWSLATER, kCameras, reinterpret_cast<LPARAM>(s.south)));
+        } else {
+            addCameras(s.tree, s.north, L"North");
+            addCameras(s.tree, s.south, L"South");
+        }
+        for (HTREEITEM open : {s.top, s.north, s.depot, s.south})
+            SendMessageW(s.tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(open));
+        return s;
+    };
+    std::vector<HTREEITEM> asked;
+    Site* lazySite = nullptr;
+    onNotify = [&](NMHDR* h) -> LRESULT {
+        if (h->code != TVN_PLACEROWSLATER || lazySite == nullptr || h->hwndFrom != lazySite->tree)
+            return 0;
+        const HTREEITEM department = reinterpret_cast<NMTREEVIEWW*>(h)->itemNew.hItem;
+        asked.push_back(department);
+        addCameras(h->hwndFrom, department, department == lazySite->north ? L"North" : L"South");
+        return 0;
+    };
+    auto sameLook = [&](const Site& a, const Site& b, const char* when) {
+        ui.Pump();
+        vela::ui::Surface one, two;
+        ASSERT_TRUE(vela::ui::CaptureWindow(a.tree, one));
+        ASSERT_TRUE(vela::ui::CaptureWindow(b.tree, two));
+        ASSERT_EQ(one.Width(), two.Width());
+        ASSERT_EQ(one.Height(), two.Height());
+        int differing = 0;
+        for (int y = 0; y < one.Height(); ++y)
+            for (int x = 0; x < one.Width(); ++x)
+                differing += one.At(x, y) != two.At(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << when;
+        SCROLLINFO si1{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+        SCROLLINFO si2 = si1;
+        GetScrollInfo(a.tree, SB_VERT, &si1);
+        GetScrollInfo(b.tree, SB_VERT, &si2);
+        EXPECT_EQ(si1.nMax, si2.nMax) << when;
+        EXPECT_EQ(si1.nPos, si2.nPos) << when;
+    };
+    auto wheel = [&](const Site& s, int notches) {
+        RECT r{};
+        GetWindowRect(s.tree, &r);
+        ui.Wheel(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, notches);
+    };
+
+    {
+        Site eager = make(10, false);
+        Site lazy = make(220, true);
+        lazySite = &lazy;
+        sameLook(eager, lazy, "the first page");
+        EXPECT_EQ(asked, std::vector<HTREEITEM>{lazy.north}) << "only the department on the page";
+        for (int notches : {-4, -8, -8, 20}) {
+            wheel(eager, notches);
+            wheel(lazy, notches);
+            sameLook(eager, lazy, "scrolled by the wheel");
+        }
+        EXPECT_EQ(asked, (std::vector<HTREEITEM>{lazy.north, lazy.south}));
+        EXPECT_EQ(SendMessageW(lazy.tree, TVM_GETCOUNT, 0, 0), SendMessageW(eager.tree, TVM_GETCOUNT, 0, 0));
+        DestroyWindow(eager.tree);
+        DestroyWindow(lazy.tree);
+    }
+
+    // Keys from the first row, each sequence on a fresh pair: the selection and the page agree
+    // (an empty text: whatever the tree placed at once selects).
+    using Keys = std::vector<UINT>;
+    const struct {
+        const char* what;
+        Keys keys;
+        std::wstring selected;
+    } sequences[] = {
+        {"End", {VK_END}, camera(L"South", kCameras)},
+        {"End, then Up", {VK_END, VK_UP}, camera(L"South", kCameras - 1)},
+        {"Down into the first department", {VK_DOWN, VK_DOWN, VK_DOWN}, camera(L"North", 1)},
+        {"pages down", {VK_NEXT, VK_NEXT, VK_NEXT, VK_NEXT}, L""},
+        {"End, then Home", {VK_END, VK_HOME}, L"Site"},
+        {"Right into the next department", {VK_DOWN, VK_LEFT, VK_DOWN, VK_RIGHT}, camera(L"South", 1)},
+    };
+    for (const auto& sequence : sequences) {
+        Site eager = make(10, false);
+        Site lazy = make(220, true);
+        lazySite = &lazy;
+        asked.clear();
+        std::wstring selected[2];
+        int top[2] = {};
+        for (int side = 0; side < 2; ++side) {
+            const Site& s = side == 0 ? eager : lazy;
+            const RECT label = TreeItemRect(s.tree, s.top, true);
+            POINT at{label.left + 4, (label.top + label.bottom) / 2};
+            ClientToScreen(s.tree, &at);
+            ui.Click(at);
+            for (UINT key : sequence.keys)
+                ui.PressKey(key);
+            ui.Pump();
+            const auto caret = reinterpret_cast<HTREEITEM>(SendMessageW(s.tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+            selected[side] = TreeItemText(s.tree, caret);
+            top[side] = GetScrollPos(s.tree, SB_VERT);
+        }
+        if (!sequence.selected.empty()) {
+            EXPECT_EQ(selected[0], sequence.selected) << sequence.what;
+        }
+        EXPECT_FALSE(selected[1].empty()) << sequence.what;
+        EXPECT_EQ(selected[1], selected[0]) << sequence.what;
+        EXPECT_EQ(top[0], top[1]) << sequence.what;
+        DestroyWindow(eager.tree);
+        DestroyWindow(lazy.tree);
+    }
+
+    // An item asked for by its path, as a window finds a source: the walk places its department.
+    {
+        Site lazy = make(220, true);
+        lazySite = &lazy;
+        asked.clear();
+        const HTREEITEM found = FindTreeItem(lazy.tree, {L"Site", L"South", camera(L"South", 7)});
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(TreeItemText(lazy.tree, found), camera(L"South", 7));
+        EXPECT_NE(std::find(asked.begin(), asked.end(), lazy.south), asked.end());
+        // Deleting a department whose rows never came asks for nothing and leaves the rows right.
+        Site other = make(10, false);
+        asked.clear();
+        SendMessageW(lazy.tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(lazy.north));
+        SendMessageW(other.tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(other.north));
+        SendMessageW(lazy.tree, WM_VSCROLL, SB_TOP, 0);
+        sameLook(other, lazy, "a department deleted");
+        EXPECT_TRUE(asked.empty());
+        lazySite = nullptr;
+    }
 }
 
 // A site's devices change their icons one event at a time: each change repaints its own row, and

@@ -522,6 +522,10 @@ public:
     }
     HTREEITEM InsertItem(LPTVINSERTSTRUCT insert) { return reinterpret_cast<HTREEITEM>(SendMessage(TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(insert))); }
     BOOL ReserveItems(UINT count) { return static_cast<BOOL>(SendMessage(TVM_RESERVEITEMS, count)); }
+    BOOL SetRowsLater(HTREEITEM item, int rows)
+    {
+        return static_cast<BOOL>(SendMessage(TVM_SETROWSLATER, static_cast<WPARAM>(rows), reinterpret_cast<LPARAM>(item)));
+    }
     UINT AppendItems(HTREEITEM parent, const TVITEMW* items, UINT count, HTREEITEM* inserted)
     {
         TVAPPENDITEMSW append{parent, items, count, inserted};

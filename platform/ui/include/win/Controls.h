@@ -965,6 +965,11 @@ constexpr UINT TVM_RESERVEITEMS = TV_FIRST + 0xF0;
 // last children of one parent, each as TVM_INSERTITEMW with TVI_LAST would, in one message.
 // Returns the number appended.
 constexpr UINT TVM_APPENDITEMSW = TV_FIRST + 0xF1;
+// Not one of the system's messages either: gives the item lParam wParam rows of children that
+// its parent window places only when something walks into them (TVN_PLACEROWSLATER). They count
+// in the tree's rows from the start, after the children the item has; 0 drops them. Returns TRUE
+// when taken.
+constexpr UINT TVM_SETROWSLATER = TV_FIRST + 0xF2;
 constexpr UINT TVM_INSERTITEM = TVM_INSERTITEMW;
 constexpr UINT TVM_GETITEM = TVM_GETITEMW;
 constexpr UINT TVM_SETITEM = TVM_SETITEMW;
@@ -1051,6 +1056,10 @@ constexpr UINT TVN_BEGINRDRAGW = TVN_FIRST - 57;
 constexpr UINT TVN_DELETEITEMW = TVN_FIRST - 58;
 constexpr UINT TVN_BEGINLABELEDITW = TVN_FIRST - 59;
 constexpr UINT TVN_ENDLABELEDITW = TVN_FIRST - 60;
+// Not one of the system's notifications: an NMTREEVIEWW whose itemNew is an item given rows later
+// (TVM_SETROWSLATER) that a walk, a paint, a key or a message now enters. The rows are taken out
+// of the count before it is sent; the parent appends the item's children as last children.
+constexpr UINT TVN_PLACEROWSLATER = TVN_FIRST - 90;
 constexpr UINT TVN_GETINFOTIP = TVN_GETINFOTIPW;
 constexpr UINT TVN_SELCHANGING = TVN_SELCHANGINGW;
 constexpr UINT TVN_SELCHANGED = TVN_SELCHANGEDW;
