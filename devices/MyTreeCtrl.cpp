@@ -186,6 +186,11 @@ void CMyTreeCtrl::TreeReserve(std::size_t items)
         ReserveItems(static_cast<UINT>(std::min<std::size_t>(items, UINT_MAX)));
 }
 
+bool CMyTreeCtrl::TreeSetRowsLater(HTREEITEM item, int rows)
+{
+    return GetSafeHwnd() != nullptr && item != nullptr && SetRowsLater(item, rows) != FALSE;
+}
+
 bool CMyTreeCtrl::TreeSetChildrenLater(HTREEITEM item, bool later)
 {
     if (GetSafeHwnd() == nullptr || item == nullptr)

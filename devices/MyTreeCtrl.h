@@ -47,6 +47,7 @@ public:
     void TreeReserve(std::size_t items) override;
     bool TreeSetChildrenLater(HTREEITEM item, bool later) override;
     bool TreeTakesChildrenLater() override { return GetSafeHwnd() != nullptr; }
+    bool TreeSetRowsLater(HTREEITEM item, int rows) override;
 
 protected:
     // The selection while the focus is elsewhere (every search result: the focus stays in the

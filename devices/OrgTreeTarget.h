@@ -162,12 +162,16 @@ struct OrgTreeItemMaps {
     // The last fill's record: the search takes its index from here, as walking a large site's
     // tree control item by item made a person wait for the first search.
     std::shared_ptr<OrgTreeFillRecord> named = std::make_shared<OrgTreeFillRecord>();
+    // Departments (id, item) whose devices, alarm hosts, iDms nodes and servers the fill left to
+    // be placed when the tree asks for them; their members have no entries in the maps until then.
+    std::vector<std::pair<int, HTREEITEM>> departmentsLater;
 
     void Clear()
     {
         channels.clear();
         devices.clear();
         named = std::make_shared<OrgTreeFillRecord>();
+        departmentsLater.clear();
         for (OrgTreeItemMap* map :
              {&alarmInputs, &servers, &serverChannels, &alarmHosts, &hostChannels, &idms, &idmsChannels})
             map->clear();
@@ -219,6 +223,10 @@ public:
     virtual bool TreeSetChildrenLater(HTREEITEM, bool) { return false; }
     // Whether TreeSetChildrenLater and an appended item's childrenLater take in this tree.
     virtual bool TreeTakesChildrenLater() { return false; }
+    // Counts rows of children after the item's own that the tree asks its owner for when something
+    // walks into them (0 drops them); false when the tree cannot, and the children are then placed
+    // at once.
+    virtual bool TreeSetRowsLater(HTREEITEM, int) { return false; }
 
     OrgTreeItemMaps& ItemMaps() { return itemMaps; }
 

@@ -42,6 +42,8 @@ bool recordingNames = true;  // the fill under way keeps its record of named ite
 // The fill under way places device children later and its tree shows an item's expand mark before
 // the children come.
 bool childrenLaterTaken = false;
+// The fill under way leaves an open department's members to be placed when the tree asks.
+bool membersLaterTaken = false;
 
 constexpr std::size_t kMaxItemText = 1024;
 
@@ -300,6 +302,13 @@ public:
     Level(IOrgTreeTarget& tree, HTREEITEM parent) : tree(tree), parent(parent) {}
     // A level whose next item to reuse is at, an item of parent's.
     Level(IOrgTreeTarget& tree, HTREEITEM parent, HTREEITEM at) : tree(tree), parent(parent), at(at) {}
+    // A level that appends after the items parent has, taking none of them again.
+    static Level Appending(IOrgTreeTarget& tree, HTREEITEM parent)
+    {
+        Level level(tree, parent);
+        level.appending = true;
+        return level;
+    }
 
     // Reuses the next existing item of the level or appends one; null when neither worked. Once
     // the level's items are used up every later node is appended, without asking the tree again.
@@ -759,17 +768,9 @@ bool HostListed(CFLAlarmHost* host) { return host->rights.Flag(1) != 0; }
 bool IDmsListed(CFLiDms* node) { return node->rights.flag != 0; }
 bool ServerListed(CFLServer* server) { return server->rights.Flag(RIGHT_FLAG_SERVER) != 0; }
 
-void InsertDepartment(IOrgTreeTarget& tree, Level& level, CFLDepartment* department, int depth,
-                      const OrgTreeFillOptions& options)
+// The devices, alarm hosts, iDms nodes and servers of a department, after its sub-departments.
+void InsertMembers(IOrgTreeTarget& tree, Level& children, CFLDepartment* department, const OrgTreeFillOptions& options)
 {
-    HTREEITEM item = level.Place(PlacedText(department->name), ORG_TREE_ICON_DEPARTMENT, department);
-    if (item == nullptr)
-        return;
-    Level children = level.Below(item);
-    for (CFLDepartment* child : DepartmentsOf(department))
-        if (DepartmentTaken(child, options))
-            InsertDepartment(tree, children, child, depth + 1, options);
-
     const int family = options.family;
     const int kinds = options.kinds;
     if (family != 1 && family != 2) {
@@ -792,6 +793,59 @@ void InsertDepartment(IOrgTreeTarget& tree, Level& level, CFLDepartment* departm
             if (Visible(server, options))
                 InsertServer(tree, children, server, options);
     }
+}
+
+// The rows InsertMembers places: one for each member, none of them expanded.
+int CountMembers(CFLDepartment* department, const OrgTreeFillOptions& options)
+{
+    const int family = options.family;
+    const int kinds = options.kinds;
+    int rows = 0;
+    auto count = [&](const auto& nodes, auto listed) {
+        for (auto* node : nodes)
+            if (listed(node) && Visible(node, options))
+                ++rows;
+    };
+    if (family != 1 && family != 2)
+        count(DevicesOf(department), &DeviceListed);
+    if ((kinds == 2 || kinds == 8 || kinds == 16) && family != 0) {
+        if (family != 2)
+            count(AlarmHostsOf(department), &HostListed);
+        if (family != 1)
+            count(IDmsOf(department), &IDmsListed);
+    }
+    if (kinds == 4 || kinds == 16) {
+        // InsertServer leaves out a server whose state the device logic does not answer.
+        count(ServersOf(department), [](CFLServer* server) {
+            int state = 0;
+            return ServerListed(server) && treeQueries != nullptr &&
+                   treeQueries->GetServerOnlineState(IdOf(FieldText(server->serverId)).c_str(), &state) == 0;
+        });
+    }
+    return rows;
+}
+
+void InsertDepartment(IOrgTreeTarget& tree, Level& level, CFLDepartment* department, int depth,
+                      const OrgTreeFillOptions& options)
+{
+    HTREEITEM item = level.Place(PlacedText(department->name), ORG_TREE_ICON_DEPARTMENT, department);
+    if (item == nullptr)
+        return;
+    // Rows an item taken again still waits for are dropped before its children are walked: the
+    // walk would have them placed in the middle of this fill.
+    if (!level.LastIsNew())
+        tree.TreeSetRowsLater(item, 0);
+    Level children = level.Below(item);
+    for (CFLDepartment* child : DepartmentsOf(department))
+        if (DepartmentTaken(child, options))
+            InsertDepartment(tree, children, child, depth + 1, options);
+
+    // Members come later only where none of the item's own are left to take again.
+    const int later = membersLaterTaken && children.UsedUp() ? CountMembers(department, options) : 0;
+    if (later > 0 && tree.TreeSetRowsLater(item, later))
+        tree.ItemMaps().departmentsLater.emplace_back(department->departmentId, item);
+    else
+        InsertMembers(tree, children, department, options);
     children.DeleteSurplus();
 
     if (treeLevel == 0 || depth < treeLevel)
@@ -1060,6 +1114,8 @@ void FillOrganizationTree(const OrgTreeFillOptions& options)
     auto record = std::make_shared<OrgTreeFillRecord>();
     recordingNames = options.searched;
     childrenLaterTaken = options.deviceChildrenLater && tree->TreeTakesChildrenLater();
+    membersLaterTaken = options.membersLater && !options.searched;
+    tree->ItemMaps().departmentsLater.clear();
     if (tree->TreeFirstChild(nullptr) == nullptr) {
         // Every item is new: the tree, the device, channel and input maps and the record take
         // their room for them at once, rather than growing and copying along the fill.
@@ -1093,16 +1149,57 @@ void FillOrganizationTree(const OrgTreeFillOptions& options)
             InsertDepartment(*tree, top, department, 1, options);
     top.DeleteSurplus();
     childrenLaterTaken = false;
+    membersLaterTaken = false;
     tree->TreeHoldRedraw(false);
+}
+
+void PlaceDepartmentMembers(const OrgTreeFillOptions& options, HTREEITEM departmentItem)
+{
+    IOrgTreeTarget* tree = options.tree;
+    if (tree == nullptr || departmentItem == nullptr || treeCache == nullptr)
+        return;
+    auto& later = tree->ItemMaps().departmentsLater;
+    auto it = std::find_if(later.begin(), later.end(), [&](const auto& entry) { return entry.second == departmentItem; });
+    if (it == later.end())
+        return;
+    later.erase(it);
+    CFLXmlNode* node = tree->TreeNode(departmentItem);
+    if (node == nullptr || node->GetNodeType() != FL_NODE_DEPARTMENT)
+        return;
+    // Asked for by a find rather than by the tree: the rows counted go, the items take their place.
+    tree->TreeSetRowsLater(departmentItem, 0);
+    const bool recording = recordingNames;
+    const bool childrenLater = childrenLaterTaken;
+    recordingNames = false;
+    childrenLaterTaken = options.deviceChildrenLater && tree->TreeTakesChildrenLater();
+    Level children = Level::Appending(*tree, departmentItem);
+    InsertMembers(*tree, children, static_cast<CFLDepartment*>(node), options);
+    recordingNames = recording;
+    childrenLaterTaken = childrenLater;
+}
+
+void PlaceDepartmentMembersOf(const OrgTreeFillOptions& options, CFLXmlNode* member)
+{
+    if (options.tree == nullptr || member == nullptr || member->parent == nullptr ||
+        member->parent->GetNodeType() != FL_NODE_DEPARTMENT)
+        return;
+    const int department = static_cast<CFLDepartment*>(member->parent)->departmentId;
+    for (const auto& [id, item] : options.tree->ItemMaps().departmentsLater) {
+        if (id == department && options.tree->TreeNode(item) == member->parent) {
+            PlaceDepartmentMembers(options, item);
+            return;
+        }
+    }
 }
 
 void PlaceDeviceChildren(const OrgTreeFillOptions& options, HTREEITEM deviceItem)
 {
     IOrgTreeTarget* tree = options.tree;
-    if (tree == nullptr || deviceItem == nullptr || treeCache == nullptr || tree->TreeFirstChild(deviceItem) != nullptr)
+    if (tree == nullptr || deviceItem == nullptr || treeCache == nullptr)
         return;
+    // The kind first: asking a department item for its first child would have its members placed.
     CFLXmlNode* node = tree->TreeNode(deviceItem);
-    if (node == nullptr || node->GetNodeType() != FL_NODE_DEVICE)
+    if (node == nullptr || node->GetNodeType() != FL_NODE_DEVICE || tree->TreeFirstChild(deviceItem) != nullptr)
         return;
     OrgTreeFillOptions now = options;
     now.deviceChildrenLater = false;

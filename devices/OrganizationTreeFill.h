@@ -53,6 +53,11 @@ struct OrgTreeFillOptions {
     // PlaceDeviceChildren), not with the fill: a tree nobody searches need not hold a large
     // site's hundred thousand channels.
     bool deviceChildrenLater = false;
+    // An open department's devices, alarm hosts, iDms nodes and servers are placed when the tree
+    // asks for them (scrolled to, walked into) or PlaceDepartmentMembers does, not with the fill:
+    // a large site's first page shows a few of its ten thousand devices. Only in a tree that is not
+    // searched, whose record need not list every device.
+    bool membersLater = false;
 };
 
 // The two device-logic queries the fill makes beyond the cache's; the program answers them from
@@ -85,6 +90,12 @@ void FillOrganizationTree(const OrgTreeFillOptions& options);
 // them, as that fill (the same options) would have placed them; nothing for an item that has
 // children or is not a device's.
 void PlaceDeviceChildren(const OrgTreeFillOptions& options, HTREEITEM deviceItem);
+// Places the members of a department item that a fill with membersLater left to come, as that fill
+// (the same options) would have placed them; nothing for an item whose members are placed.
+void PlaceDepartmentMembers(const OrgTreeFillOptions& options, HTREEITEM departmentItem);
+// The same for the department holding a device, an alarm host, an iDms node or a server, before
+// its item is looked up.
+void PlaceDepartmentMembersOf(const OrgTreeFillOptions& options, CFLXmlNode* member);
 // The state icon (and collapse) of one device item, as a tree of that purpose and stream mask
 // draws it.
 void RefreshDeviceTreeItem(IOrgTreeTarget* tree, const char* deviceId, int purpose, int streamMask);

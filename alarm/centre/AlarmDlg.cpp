@@ -128,6 +128,7 @@ BEGIN_MESSAGE_MAP(CAlarmDlg, CDialog)
     ON_NOTIFY(NM_CLICK, IDC_ALARM_TREE, &CAlarmDlg::OnTreeClick)
     ON_NOTIFY(TVN_GETINFOTIPW, IDC_ALARM_TREE, &CAlarmDlg::OnTreeInfoTip)
     ON_NOTIFY(TVN_ITEMEXPANDINGW, IDC_ALARM_TREE, &CAlarmDlg::OnTreeExpanding)
+    ON_NOTIFY(TVN_PLACEROWSLATER, IDC_ALARM_TREE, &CAlarmDlg::OnTreePlaceRowsLater)
     ON_NOTIFY(NM_DBLCLK, IDC_ALARM_LIST, &CAlarmDlg::OnAlarmListDblClk)
     ON_MESSAGE(WM_PLIST_CHECK_QUERY, &CAlarmDlg::OnListCheckQuery)
     ON_MESSAGE(WM_PLIST_CHECK_CHANGED, &CAlarmDlg::OnListCheckChanged)
@@ -722,7 +723,8 @@ OrgTreeFillOptions AlarmTreeFill(CMyTreeCtrl& tree, int family, int armedOnly)
             .family = family,
             .armedOnly = armedOnly,
             .searched = false,
-            .deviceChildrenLater = true};
+            .deviceChildrenLater = true,
+            .membersLater = true};
 }
 
 }  // namespace
@@ -742,6 +744,18 @@ LRESULT CAlarmDlg::OnDeviceListChanged(WPARAM, LPARAM)
 void CAlarmDlg::PlaceTreeDeviceChildren(HTREEITEM item)
 {
     PlaceDeviceChildren(AlarmTreeFill(tree, treeFamily, treeArmedOnly), item);
+}
+
+void CAlarmDlg::PlaceTreeMembersOf(CFLXmlNode* source)
+{
+    PlaceDepartmentMembersOf(AlarmTreeFill(tree, treeFamily, treeArmedOnly), source);
+}
+
+void CAlarmDlg::OnTreePlaceRowsLater(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    PlaceDepartmentMembers(AlarmTreeFill(tree, treeFamily, treeArmedOnly),
+                           reinterpret_cast<NMTREEVIEWW*>(header)->itemNew.hItem);
 }
 
 void CAlarmDlg::OnTreeExpanding(NMHDR* header, LRESULT* result)

@@ -604,6 +604,7 @@ protected:
     afx_msg void OnTreeClick(NMHDR* header, LRESULT* result);
     afx_msg void OnTreeInfoTip(NMHDR* header, LRESULT* result);
     afx_msg void OnTreeExpanding(NMHDR* header, LRESULT* result);
+    afx_msg void OnTreePlaceRowsLater(NMHDR* header, LRESULT* result);
     afx_msg void OnAlarmListDblClk(NMHDR* header, LRESULT* result);
     afx_msg LRESULT OnListCheckQuery(WPARAM, LPARAM);
     afx_msg LRESULT OnListCheckChanged(WPARAM cell, LPARAM state);
@@ -661,6 +662,9 @@ private:
     // A device's channels and inputs go into the tree when it is first expanded or one of them is
     // selected, as the last fill's view (its family and armed-only filter) shows them.
     void PlaceTreeDeviceChildren(HTREEITEM item);
+    // An open department's devices, alarm hosts and iDms nodes go into the tree when it is
+    // scrolled to or walked into, or one of them is looked for (a source's item of the department).
+    void PlaceTreeMembersOf(CFLXmlNode* source);
     int treeFamily = 0;
     int treeArmedOnly = 0;
     void ArmTreeDevice(CFLDevice* device, int enable, int code);

@@ -498,6 +498,7 @@ void CAlarmDlg::OnAlarmListDblClk(NMHDR*, LRESULT* result)
         CFLDevice* device = cache->FindDevice(entry.devid);
         if (device == nullptr)
             return;
+        PlaceTreeMembersOf(device);
         HTREEITEM item = tree.FindNodeItem(FL_NODE_DEVICE, entry.devid);
         if (entry.alarmtype != 7 && !device->IsCamera()) {
             PlaceTreeDeviceChildren(item);
@@ -510,6 +511,7 @@ void CAlarmDlg::OnAlarmListDblClk(NMHDR*, LRESULT* result)
         CFLAlarmHost* alarmHost = cache->FindAlarmHost(entry.devid);
         if (alarmHost == nullptr)
             return;
+        PlaceTreeMembersOf(alarmHost);
         HTREEITEM item = entry.alarmtype == 7 ? tree.FindNodeItem(FL_NODE_ALARMHOST, entry.devid)
                          : entry.alarmtype == 2 ? tree.FindHostChannelItem(alarmHost, entry.chlindex)
                                                 : nullptr;

@@ -28,6 +28,10 @@ public:
     // the items shown with one.
     bool takesChildrenLater = false;
     std::map<HTREEITEM, bool> childrenLater;
+    // Whether it counts rows of children to come, as a tree control with a window does; the rows
+    // each item waits for (the test places them: a walk of this tree asks for nothing).
+    bool takesRowsLater = false;
+    std::map<HTREEITEM, int> rowsLater;
 
     bool TreeHasWindow() override { return hasWindow; }
     HTREEITEM TreeFirstChild(HTREEITEM parent) override
@@ -92,6 +96,16 @@ public:
         childrenLater[item] = later;
         return true;
     }
+    bool TreeSetRowsLater(HTREEITEM item, int rows) override
+    {
+        if (!takesRowsLater || !Exists(item))
+            return false;
+        if (rows > 0)
+            rowsLater[item] = rows;
+        else
+            rowsLater.erase(item);
+        return true;
+    }
     void TreeAppendAll(HTREEITEM parent, const OrgTreeNewItem* news, std::size_t count, HTREEITEM* inserted) override
     {
         for (std::size_t i = 0; i < count; ++i) {
@@ -146,6 +160,7 @@ private:
     {
         for (HTREEITEM child : items[item].children)
             Erase(child);
+        rowsLater.erase(item);
         items.erase(item);
     }
 

@@ -677,6 +677,69 @@ TEST_F(OrganizationTreeFillTest, ItemRefreshFollowsStateAndCollapses)
     EXPECT_FALSE(tree.At(server).expanded);
 }
 
+// A tree nobody searches leaves an open department's members to come: each department counts their
+// rows, and a device's state changed meanwhile is drawn when they come. Placed for a find or by
+// the tree, and over refills of a tree whose departments were placed or never were, the tree is
+// the one a whole fill makes.
+TEST_F(OrganizationTreeFillTest, MembersLeftForLaterCountTheirRowsAndComeAsTheWholeFillPlacesThem)
+{
+    library.fill = FillSite;
+    library.online = {{"10", 1}, {"20", 1}, {"30", 0}, {"40", 1}, {"S1", 1}};
+    options.searched = false;
+    options.membersLater = true;
+    tree.takesRowsLater = true;
+    Fill();
+    const HTREEITEM head = tree.Find({L"Head office"});
+    const HTREEITEM branch = tree.Find({L"Head office", L"Branch"});
+    const HTREEITEM decoders = tree.Find({L"Decoders"});
+    EXPECT_EQ(tree.Dump(), L"Head office:6\n  Branch:6\nDecoders:6\n");
+    EXPECT_EQ(tree.rowsLater, (std::map<HTREEITEM, int>{{head, 3}, {branch, 1}, {decoders, 1}}));
+    EXPECT_TRUE(tree.At(head).expanded);
+    EXPECT_EQ(tree.ItemMaps().devices.Find("20"), nullptr) << "no item yet";
+
+    // The camera goes off line before its department comes: its refresh finds nothing to change.
+    library.online["20"] = 0;
+    RefreshDeviceTreeItem(ORG_TREE_PURPOSE_LIVE, 5, 4, &tree, "20");
+    EXPECT_EQ(tree.Dump(), L"Head office:6\n  Branch:6\nDecoders:6\n");
+
+    FakeOrgTree whole;
+    OrgTreeFillOptions wholeOptions = options;
+    wholeOptions.tree = &whole;
+    wholeOptions.membersLater = false;
+    auto wholeDump = [&] {
+        whole.ItemMaps().Clear();
+        FillOrganizationTree(wholeOptions);
+        return whole.Dump();
+    };
+
+    // A find of the camera's item places its department, after the branch.
+    PlaceDepartmentMembersOf(options, cache.FindDevice("20"));
+    EXPECT_EQ(tree.rowsLater.count(head), 0u);
+    EXPECT_EQ(tree.ItemMaps().devices.Find("20"), tree.Find({L"Head office", L"Car park"}));
+    EXPECT_EQ(tree.At(tree.ItemMaps().devices.Find("20")).image, 16) << "drawn off line";
+    PlaceDepartmentMembersOf(options, cache.FindDevice("20"));  // placed once
+    PlaceDepartmentMembers(options, branch);
+    PlaceDepartmentMembers(options, decoders);
+    EXPECT_TRUE(tree.ItemMaps().departmentsLater.empty());
+    EXPECT_EQ(tree.Dump(), wholeDump());
+    EXPECT_EQ(tree.ItemMaps().servers.at(L"S1"), tree.Find({L"Head office", L"Storage"}));
+
+    // A refill takes the placed members again; the next, over departments never placed, counts them.
+    Fill();
+    EXPECT_EQ(tree.Dump(), wholeDump());
+    EXPECT_TRUE(tree.rowsLater.empty());
+    tree.TreeDelete(head);
+    tree.TreeDelete(decoders);
+    Fill();
+    Fill();
+    EXPECT_EQ(tree.Dump(), L"Head office:6\n  Branch:6\nDecoders:6\n");
+    EXPECT_EQ(tree.rowsLater.size(), 3u);
+    for (const auto& [id, item] : std::vector(tree.ItemMaps().departmentsLater))
+        PlaceDepartmentMembers(options, item);
+    EXPECT_EQ(tree.Dump(), wholeDump());
+    EXPECT_TRUE(tree.rowsLater.empty());
+}
+
 TEST_F(OrganizationTreeFillTest, LongAndMalformedNamesAreShownSafely)
 {
     library.fill = [](CFLOrganization* root) {

@@ -329,6 +329,62 @@ TEST_F(AlarmCentreDepartmentsSite, DeviceItemsAppendedTogetherShowWhatTheWholeFi
     CompareViews({0, 1, 0, 1});
 }
 
+// Twelve departments of ten recorders each, far more rows than the tree shows at once. At the
+// first show only the departments on the page hold their recorders, yet the tree scrolls over all
+// of them; an alarm's double click, the End key, a walk of the whole tree from the keyboard and the
+// refills of the view's toggle find what a whole fill places.
+class AlarmCentreLargeDepartmentsSite : public AlarmCentreTreeSite {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteGeneratedSite(
+            site.folder.string(), GeneratedSite{.devices = 120, .channels = 240, .departments = 12, .alarmInputs = 1}));
+        site.store.Load(site.folder.string());
+        AlarmCentreTreeSite::SetUp();
+    }
+
+    // The item the reference tree shows last, and how many rows it shows.
+    std::pair<HTREEITEM, int> ReferenceRows()
+    {
+        int rows = 0;
+        HTREEITEM last = nullptr;
+        for (HTREEITEM item = reference.GetRootItem(); item != nullptr; item = reference.GetNextVisibleItem(item)) {
+            last = item;
+            ++rows;
+        }
+        return {last, rows};
+    }
+};
+
+TEST_F(AlarmCentreLargeDepartmentsSite, DepartmentsOffThePageComeWhenReachedAsTheWholeFillPlacesThem)
+{
+    // Recorder 101 is in the fifth region, far below the first page.
+    ASSERT_EQ(site.Arm("100100", 1, 3, 1), 0);
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "100100", 3, 1, 1), 0);
+    Dispatch();
+    Open();
+    FillReference(0);
+    CMyTreeCtrl& tree = dialog->tree;
+    EXPECT_LT(tree.GetCount(), reference.GetCount() / 2) << "the departments off the page wait";
+    SCROLLINFO range{sizeof(SCROLLINFO), SIF_RANGE, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(::GetScrollInfo(tree.GetSafeHwnd(), SB_VERT, &range));
+    EXPECT_EQ(range.nMax + 1, ReferenceRows().second) << "the tree scrolls over every row from the start";
+
+    DoubleClickTheFirstAlarmAndExpectItsChannel("100100", 1);
+
+    // To the end, as a person clicks the channel selected and presses End.
+    CRect selected;
+    ASSERT_TRUE(tree.GetItemRect(tree.GetSelectedItem(), &selected, TRUE));
+    tree.ClientToScreen(&selected);
+    ui.Click(selected.CenterPoint());
+    ui.PressKey(VK_END);
+    ui.Pump();
+    ASSERT_NE(tree.GetSelectedItem(), nullptr);
+    EXPECT_EQ(tree.GetItemData(tree.GetSelectedItem()), reference.GetItemData(ReferenceRows().first));
+
+    CompareViews({0, 1, 0});
+}
+
 // Twelve recorders of four channels and an input, in one department: 48 rows, more than the
 // list shows at once.
 class AlarmCentreRowsSite : public AlarmCentreSite {
