@@ -21,7 +21,9 @@ constexpr std::size_t kPopulatePiece = std::size_t{2} << 20;  // a huge page
 // Pages given back in large blocks are kept a while for the next reservations: pages the process
 // has written cost only a clearing, where fresh ones cost a fault each and the system's clearing (a
 // large site's login gives back 48 MB of device records just before the organisation's copy takes
-// tens of megabytes). Kept pages the system may take back when it runs short (MADV_FREE).
+// tens of megabytes). Kept pages the system may take back when it runs short (MADV_FREE). A
+// reservation of any size takes them: the copy's indexes and the tree's blocks, a megabyte or two
+// each, are as fresh as the large ones, and on small pages each page costs its own fault.
 constexpr std::size_t kKeptLeast = kPopulatePiece;
 constexpr std::size_t kKeptMost = std::size_t{96} << 20;
 constexpr auto kKeptFor = std::chrono::seconds(10);
@@ -110,8 +112,7 @@ LPVOID VirtualAlloc(LPVOID address, SIZE_T bytes, DWORD allocationType, DWORD pr
     {
         std::lock_guard guard(all.lock);
         TakeExpired(all, expired);
-        if (length >= kKeptLeast)
-            reused = TakeKept(all, length, expired);
+        reused = TakeKept(all, length, expired);
         if (reused != nullptr)
             all.live[reused] = length;
     }

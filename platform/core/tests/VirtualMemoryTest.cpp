@@ -76,6 +76,28 @@ TEST(VirtualMemory, PagesGivenBackServeTheNextReservationsCleared)
     }
 }
 
+// Reservations smaller than the least block kept take pages given back too, cleared.
+TEST(VirtualMemory, SmallReservationsTakePagesGivenBack)
+{
+    constexpr SIZE_T kKept = 2 * 1024 * 1024;  // the least a block given back is kept for
+    for (const SIZE_T size : {SIZE_T{96 * 1024 + 10}, SIZE_T{1024 * 1024 + 100}}) {
+        auto* given = static_cast<unsigned char*>(VirtualAlloc(nullptr, kKept, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        ASSERT_NE(given, nullptr);
+        std::memset(given, 0x5a, kKept);
+        ASSERT_TRUE(VirtualFree(given, 0, MEM_RELEASE));
+
+        auto* pages = static_cast<unsigned char*>(VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        ASSERT_NE(pages, nullptr);
+        EXPECT_TRUE(pages >= given && pages + size <= given + kKept) << size << " bytes: the block given back serves it";
+        for (SIZE_T i = 0; i < size; i += 512)
+            ASSERT_EQ(pages[i], 0) << "byte " << i << " of " << size;
+        EXPECT_EQ(pages[size - 1], 0);
+        std::memset(pages, 0x33, size);
+        EXPECT_TRUE(VirtualFree(pages, 0, MEM_RELEASE));
+        EXPECT_FALSE(VirtualFree(pages, 0, MEM_RELEASE));
+    }
+}
+
 // A container's large blocks are pages of their own, its small ones the heap's, and the contents
 // move whole from one to the other as it grows.
 TEST(PageAllocator, LargeBlocksArePagesOfTheirOwnAndSmallOnesTheHeaps)
