@@ -61,12 +61,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <thread>
 #include <utility>
 
 namespace {
 
+// The most a thread's heap takes at all: each is writable whole from its start.
+constexpr int kHeapGrowthStep = 64 << 20;
 constexpr UINT_PTR kScreenshotTimer = 0x5C01;
 // The main window's picture is taken soon after the first device list has filled it, as start-up
 // is timed by it.
@@ -363,6 +366,11 @@ END_MESSAGE_MAP()
 
 CVelaVideoMonitorApp::CVelaVideoMonitorApp() : CWinApp(L"VelaVideoMonitor")
 {
+    // A thread's heap was made writable a few pages at a time as it grew, a system call each time
+    // that held every other thread's page faults behind it: a large site's parse on four threads,
+    // and the sessions built behind the login, spent more time in those steps than in their work.
+    // Heaps now grow in large steps; their pages still count only once written.
+    ::mallopt(M_TOP_PAD, kHeapGrowthStep);
     InitializeCriticalSection(&logLock);
     SetVelaApp(this);
     InstallCrashFilter();
