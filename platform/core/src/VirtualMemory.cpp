@@ -101,10 +101,48 @@ Reservations& AllReservations()
 
 }  // namespace
 
+namespace {
+
+// Puts the pages in: a piece at a time, as the kernel holds the address space's lock while it puts
+// pages in, and every other thread that maps memory or grows its heap waits for it (a block of tens
+// of megabytes held them a fifth of a second). Advice an older kernel refuses leaves the pages to
+// come as they are first written.
+void PutIn(char* pages, std::size_t bytes)
+{
+    for (std::size_t at = 0; at < bytes; at += kPopulatePiece)
+        ::madvise(pages + at, std::min(kPopulatePiece, bytes - at), MADV_POPULATE_WRITE);
+}
+
+// A range inside one live reservation: its pages put in.
+LPVOID Commit(LPVOID address, std::size_t bytes)
+{
+    Reservations& all = AllReservations();
+    auto* from = static_cast<char*>(address);
+    {
+        std::lock_guard guard(all.lock);
+        auto it = all.live.upper_bound(address);
+        if (it == all.live.begin())
+            return nullptr;
+        --it;
+        auto* reserved = static_cast<char*>(it->first);
+        if (from + bytes > reserved + it->second)
+            return nullptr;
+    }
+    PutIn(from, bytes);
+    return address;
+}
+
+}  // namespace
+
 LPVOID VirtualAlloc(LPVOID address, SIZE_T bytes, DWORD allocationType, DWORD protect)
 {
-    if (address != nullptr || bytes == 0 || allocationType != (MEM_RESERVE | MEM_COMMIT) || protect != PAGE_READWRITE)
+    if (bytes == 0 || protect != PAGE_READWRITE)
         return nullptr;
+    if (allocationType == MEM_COMMIT && address != nullptr)
+        return Commit(address, bytes);
+    if (address != nullptr || (allocationType != (MEM_RESERVE | MEM_COMMIT) && allocationType != MEM_RESERVE))
+        return nullptr;
+    const bool commit = (allocationType & MEM_COMMIT) != 0;
     Reservations& all = AllReservations();
     const std::size_t length = (bytes + PageBytes() - 1) / PageBytes() * PageBytes();
     std::vector<Kept> expired;
@@ -112,7 +150,9 @@ LPVOID VirtualAlloc(LPVOID address, SIZE_T bytes, DWORD allocationType, DWORD pr
     {
         std::lock_guard guard(all.lock);
         TakeExpired(all, expired);
-        reused = TakeKept(all, length, expired);
+        // Kept pages are cleared as they are taken: only what is committed at once takes them.
+        if (commit)
+            reused = TakeKept(all, length, expired);
         if (reused != nullptr)
             all.live[reused] = length;
     }
@@ -124,13 +164,9 @@ LPVOID VirtualAlloc(LPVOID address, SIZE_T bytes, DWORD allocationType, DWORD pr
     void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED)
         return nullptr;
-    // Either advice may be refused (no huge pages, an older kernel); the pages then come as they
-    // are first written. They are put in a piece at a time: the kernel holds the address space's
-    // lock while it puts pages in, and every other thread that maps memory or grows its heap waits
-    // for it (a block of tens of megabytes held them a fifth of a second).
     ::madvise(pages, bytes, MADV_HUGEPAGE);
-    for (std::size_t at = 0; at < bytes; at += kPopulatePiece)
-        ::madvise(static_cast<char*>(pages) + at, std::min(kPopulatePiece, bytes - at), MADV_POPULATE_WRITE);
+    if (commit)
+        PutIn(static_cast<char*>(pages), bytes);
     std::lock_guard guard(all.lock);
     all.live[pages] = bytes;
     return pages;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "win/PageAllocator.h"
@@ -34,13 +36,54 @@ TEST(VirtualMemory, CommittedPagesReadZeroAndOnlyTheirAddressIsReleasedOnce)
         DWORD protect;
     } refused[] = {
         {nullptr, 0, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE},
-        {nullptr, 4096, MEM_RESERVE, PAGE_READWRITE},
+        {nullptr, 0, MEM_RESERVE, PAGE_READWRITE},
         {nullptr, 4096, MEM_COMMIT, PAGE_READWRITE},
         {nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READONLY},
         {reinterpret_cast<LPVOID>(0x10000), 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE},
     };
     for (const auto& r : refused)
         EXPECT_EQ(VirtualAlloc(r.address, r.bytes, r.type, r.protect), nullptr);
+}
+
+// A reservation's ranges are committed later, from several threads at once, each read as zeros
+// and keeping what is written; a range not inside a live reservation is refused.
+TEST(VirtualMemory, ReservedRangesAreCommittedLaterInPieces)
+{
+    // Under the least block kept when given back, so that it serves no other test's reservation.
+    constexpr SIZE_T kPiece = 64 * 1024;
+    const SIZE_T bytes = 5 * kPiece + 12345;
+    auto* pages = static_cast<unsigned char*>(VirtualAlloc(nullptr, bytes, MEM_RESERVE, PAGE_READWRITE));
+    ASSERT_NE(pages, nullptr);
+    std::vector<std::thread> committers;
+    for (int t = 0; t < 3; ++t)
+        committers.emplace_back([&, t] {
+            for (SIZE_T at = t * kPiece; at < bytes; at += 3 * kPiece) {
+                const SIZE_T piece = std::min(kPiece, bytes - at);
+                EXPECT_EQ(VirtualAlloc(pages + at, piece, MEM_COMMIT, PAGE_READWRITE), pages + at);
+                for (SIZE_T i = 0; i < piece; i += 4096)
+                    EXPECT_EQ(pages[at + i], 0) << "byte " << at + i;
+                std::memset(pages + at, 0x40 + t, piece);
+            }
+        });
+    for (std::thread& committer : committers)
+        committer.join();
+    for (SIZE_T at = 0; at < bytes; at += 4096)
+        ASSERT_EQ(pages[at], 0x40 + (at / kPiece) % 3) << "byte " << at;
+
+    const struct {
+        unsigned char* address;
+        SIZE_T bytes;
+    } outside[] = {
+        {pages + bytes - 4096, 2 * 4096},  // runs past its end
+        {pages - 4096, 4096},              // before it
+        {pages + 1024 * kPiece, 4096},     // far after it
+    };
+    for (const auto& o : outside)
+        EXPECT_EQ(VirtualAlloc(o.address, o.bytes, MEM_COMMIT, PAGE_READWRITE), nullptr)
+            << o.address - pages << " + " << o.bytes;
+    EXPECT_EQ(VirtualAlloc(pages, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE), nullptr) << "an address to reserve at";
+    EXPECT_TRUE(VirtualFree(pages, 0, MEM_RELEASE));
+    EXPECT_EQ(VirtualAlloc(pages, 4096, MEM_COMMIT, PAGE_READWRITE), nullptr) << "given back";
 }
 
 // A large block given back serves the next reservations, each cleared, its rest kept for the one

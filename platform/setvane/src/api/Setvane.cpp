@@ -126,21 +126,31 @@ std::size_t RecordBlockBytes(std::size_t devices)
 void RecordPages::Fill(std::size_t size)
 {
     Release();
+    pages = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_READWRITE);
+    if (pages == nullptr)
+        return;
     bytes = size;
-    auto putIn = [this] { pages = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); };
+    nextPiece = 0;
     try {
-        filling = std::jthread(putIn);
+        filling = std::jthread([this] { PutInPieces(); });
     } catch (const std::system_error&) {
-        putIn();  // no thread to be had: the pages are put in now
+        // No thread to be had: the login puts the pages in.
     }
+}
+
+void RecordPages::PutInPieces()
+{
+    constexpr std::size_t kPiece = std::size_t{2} << 20;  // a huge page
+    for (std::size_t at; (at = nextPiece.fetch_add(kPiece)) < bytes;)
+        VirtualAlloc(static_cast<BYTE*>(pages) + at, std::min(kPiece, bytes - at), MEM_COMMIT, PAGE_READWRITE);
 }
 
 std::pair<void*, std::size_t> RecordPages::Take()
 {
+    if (pages != nullptr)
+        PutInPieces();
     if (filling.joinable())
         filling.join();
-    if (pages == nullptr)
-        bytes = 0;
     return {std::exchange(pages, nullptr), std::exchange(bytes, 0)};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // One open administration handle: the store, the program's callbacks and the logged-in user.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -19,7 +20,8 @@ class CRecordPlanPageDlg;
 
 // Zeroed pages put in for the device records of a login to come, given back unless taken. They
 // are put in on a thread of their own, beside what the program does until its login: tens of
-// megabytes at a large site, which took from a few to tens of milliseconds.
+// megabytes at a large site, which took from tens to hundreds of milliseconds. A login that comes
+// before they are all in puts in the rest beside the thread rather than waiting for it.
 class RecordPages {
 public:
     RecordPages() = default;
@@ -34,9 +36,13 @@ public:
     void Release();
 
 private:
+    // Puts in the pieces no other thread has begun.
+    void PutInPieces();
+
     std::jthread filling;
-    void* pages = nullptr;  // written by filling until it is joined
+    void* pages = nullptr;  // reserved by Fill before filling starts
     std::size_t bytes = 0;
+    std::atomic<std::size_t> nextPiece{0};  // the offset of the first piece nobody has begun
 };
 
 struct SetvaneSession {
