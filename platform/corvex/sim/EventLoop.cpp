@@ -1,5 +1,8 @@
 #include "EventLoop.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <vector>
 
 #include "win/Files.h"
@@ -23,15 +26,39 @@ EventLoop::~EventLoop()
     CloseHandle(wake);
 }
 
-void EventLoop::Post(std::uint32_t delayMs, Job job)
+bool EventLoop::Post(std::uint32_t delayMs, Job job)
 {
     {
         std::lock_guard<std::mutex> guard(lock);
         if (stopping)
-            return;
+            return false;
         jobs.emplace(std::make_pair(GetTickCount64() + delayMs, nextSequence++), std::move(job));
     }
     SetEvent(wake);
+    return true;
+}
+
+bool EventLoop::Flush(DWORD timeoutMs)
+{
+    if (OnLoopThread())
+        return false;
+    // A job due now runs after every job due before it. Its state is shared: a flush that gave up
+    // leaves it to the job.
+    struct Mark {
+        std::mutex lock;
+        std::condition_variable reached;
+        bool done = false;
+    };
+    auto mark = std::make_shared<Mark>();
+    const bool posted = Post(0, [mark] {
+        std::lock_guard<std::mutex> guard(mark->lock);
+        mark->done = true;
+        mark->reached.notify_all();
+    });
+    if (!posted)
+        return false;
+    std::unique_lock<std::mutex> guard(mark->lock);
+    return mark->reached.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return mark->done; });
 }
 
 void EventLoop::Stop()

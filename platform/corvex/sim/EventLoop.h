@@ -22,8 +22,12 @@ public:
     EventLoop(const EventLoop&) = delete;
     EventLoop& operator=(const EventLoop&) = delete;
 
-    void Post(std::uint32_t delayMs, Job job);
-    // Runs what is due, then ends the thread; later posts are dropped.
+    // False when the loop has stopped, which drops the job.
+    bool Post(std::uint32_t delayMs, Job job);
+    // Waits until the jobs due by now have run, at most timeoutMs; false when they have not.
+    bool Flush(DWORD timeoutMs);
+    // Ends the thread once the job it runs, if any, is done; what is still queued is dropped, and
+    // so are later posts.
     void Stop();
     bool OnLoopThread() const;
 

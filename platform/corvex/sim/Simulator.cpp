@@ -22,6 +22,10 @@ void EmitLogText(const std::string& text);
 
 namespace {
 
+// How long the shut-down waits for the work posted before it: a loop that is stuck must not hold
+// the program's exit.
+constexpr DWORD kShutdownFlushMs = 2000;
+
 void SetDeviceText(LogicCommand& event, const std::string& id)
 {
     CopyFixedText(event.deviceId, sizeof event.deviceId, id.c_str());
@@ -227,6 +231,10 @@ int CorvexSimulator::SetEventCallback(CorvexEventCallbackFunc function, void* us
 
 void CorvexSimulator::Shutdown()
 {
+    // What the program posted before it let go is carried out, as a library sends what it was
+    // given before it disconnects: the operation log's last entries (the logout, a login just
+    // before a quick exit) are among them.
+    loop.Flush(kShutdownFlushMs);
     std::vector<std::unique_ptr<SimStream>> gone;
     std::map<std::int32_t, std::unique_ptr<PlaybackStream>> played;
     decltype(localRecordings) localGone;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -198,6 +199,25 @@ TEST(CorvexSite, OperationLogRequestsComeBackAsRecords)
                        "Text=StartRealPlayFail Device:Lobby DVR\n");
     EXPECT_EQ(logs[1], "Time=20231114_221320\nOp=Alarm_Link\nRet=0\nDevId=1001\nAlarmType=2\nChl=3\n");
     EXPECT_EQ(logs[2], "Time=20231114_221320\nOp=RealPlay_StartTask\nRet=0\nTaskName=Night round\n");
+}
+
+// The program posts its logout entry (and, on a quick exit, its login entry) just before it lets
+// the library go: every entry posted before that still comes back as a record.
+TEST(CorvexSite, OperationLogRequestsPostedBeforeTheLibraryEndsAllComeBack)
+{
+    SiteFixture site;
+    ASSERT_TRUE(site.LoginAndConnect());
+    site.ClearEvents();
+    constexpr int kEntries = 300;
+    for (int i = 0; i < kEntries; ++i) {
+        LogicCommand logout = SiteFixture::Command(1027);
+        std::snprintf(logout.thirdText, sizeof logout.thirdText, "Entry %d", i);
+        site.corvex->PostCommand(&logout);
+    }
+    site.corvex->Shutdown();  // as the program lets the library go
+    const std::vector<std::string> logs = site.Logs();
+    ASSERT_EQ(logs.size(), static_cast<std::size_t>(kEntries));
+    EXPECT_NE(logs.back().find("Entry 299"), std::string::npos) << logs.back();
 }
 
 // Objects the file says nothing of take the defaults of their kind (a device's alarm is an alarm
