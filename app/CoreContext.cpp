@@ -112,6 +112,16 @@ CCoreContext::CCoreContext(const CorvexLibrary& corvexLibrary) : library(corvexL
         StartContextRecordPlans(*this);
 }
 
+void CCoreContext::StopLibraryWork()
+{
+    // The runner's thread posts through the device-logic library, so it stops first.
+    StopContextTaskRunner(*this);
+    StopContextRecordPlans(*this);
+    alarmEngine.Stop();
+    if (corvex != nullptr)
+        corvex->Shutdown();
+}
+
 CCoreContext::~CCoreContext()
 {
     // The runner's thread posts through the device-logic library, so it stops first.

@@ -107,6 +107,11 @@ public:
     CCoreContext(const CCoreContext&) = delete;
     CCoreContext& operator=(const CCoreContext&) = delete;
 
+    // At exit: what posts through the device-logic library stops, then the library carries out
+    // what it was given (its last operation-log texts come in) and stops. The organisation stays
+    // until the context goes, so those texts can still name their objects.
+    void StopLibraryWork();
+
     // Empty when the device-logic library loaded; otherwise why it did not, for the start-up to
     // show before it stops.
     const CString& GetCorvexError() const { return corvexError; }

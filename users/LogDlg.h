@@ -40,6 +40,9 @@ public:
     // true while something is left for the next: texts beyond the step's share, or rows and
     // records the database did not take.
     bool ProcessLogQueue();
+    // Stores every record still queued, at exit, while the organisation that names their objects
+    // is still there; the closing entry comes later, from the last drain step.
+    void StoreQueuedRecords();
     // Parses one record and stores its row; false when it names an unknown object.
     bool ParseLogText(std::string_view text);
     void StoreLogData(const LogRow& row, bool final);
@@ -94,6 +97,8 @@ private:
     std::wstring T(const wchar_t* key) { return host.TranslateText(key); }
     void StoreClosingEntry();
     void StoreRows(const std::vector<LogRow>& rows);
+    // The rows of the texts worth storing; a text naming an unknown object goes to the error file.
+    std::vector<LogRow> ParseTexts(const std::vector<std::string>& texts);
     void DisconnectDatabase();
     void RefreshLoginIdentity();
     void BuildTypeTree();

@@ -19,12 +19,8 @@ constexpr ULONGLONG kDisconnectWaitMs = 5000;
 
 }  // namespace
 
-bool CLogDlg::ProcessLogQueue()
+std::vector<LogRow> CLogDlg::ParseTexts(const std::vector<std::string>& texts)
 {
-    const bool closing = host.IsClosing();
-    // At shut-down every text still queued is stored before the closing entry, not lost.
-    const std::vector<std::string> texts =
-        host.TakeLogTexts(closing ? std::numeric_limits<std::size_t>::max() : kDrainLimit);
     std::vector<LogRow> rows;
     rows.reserve(texts.size());
     for (const std::string& text : texts) {
@@ -39,6 +35,21 @@ bool CLogDlg::ProcessLogQueue()
             AppendLogErrorFile(host.ProgramFolder(), user, server, text);
         }
     }
+    return rows;
+}
+
+void CLogDlg::StoreQueuedRecords()
+{
+    StoreRows(ParseTexts(host.TakeLogTexts(std::numeric_limits<std::size_t>::max())));
+}
+
+bool CLogDlg::ProcessLogQueue()
+{
+    const bool closing = host.IsClosing();
+    // At shut-down every text still queued is stored before the closing entry, not lost.
+    const std::vector<std::string> texts =
+        host.TakeLogTexts(closing ? std::numeric_limits<std::size_t>::max() : kDrainLimit);
+    const std::vector<LogRow> rows = ParseTexts(texts);
     if (closing) {
         StoreRows(rows);
         StoreClosingEntry();

@@ -859,6 +859,12 @@ int CVelaVideoMonitorApp::ExitInstance()
     // Its reader hands frames to this object: it ends before the object does.
     CBoardControl::DeleteInstance();
     const bool databaseOpened = database != nullptr;
+    // The library's last texts (the logout entry among them) are stored while the organisation
+    // that names their objects is there: after the context they would be dropped unnamed.
+    if (coreContext != nullptr) {
+        coreContext->StopLibraryWork();
+        logDialog->StoreQueuedRecords();
+    }
     coreContext = nullptr;
     ReleaseCoreContext();
     // With the closing flag set this stores what is still queued, writes the closing entry,

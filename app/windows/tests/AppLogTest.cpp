@@ -17,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,12 +53,12 @@ TEST(AppLog, TheOrganisationIsReadyForTheLogOnlyAtItsFirstNoticeAfterTheLogin)
     EXPECT_TRUE(app.organizationReady);
 }
 
-TEST(AppLog, ExitWritesTheClosingEntryAfterTheContextIsGoneAndClosesTheDatabase)
+TEST(AppLog, ExitStoresTheLibrarysLastRecordsThenTheClosingEntryAndClosesTheDatabase)
 {
     FakeCorvex corvex;
     TempFolder folder;
-    new CCoreContext(FakeCorvexLibrary::For(&corvex));  // released by ExitInstance
     CVelaVideoMonitorApp app;
+    app.coreContext = new CCoreContext(FakeCorvexLibrary::For(&corvex));  // released by ExitInstance
     ASSERT_TRUE(app.OpenLocalDatabase(folder.Path()));
     app.loggedIn = true;
     app.closing = true;
@@ -71,13 +73,17 @@ TEST(AppLog, ExitWritesTheClosingEntryAfterTheContextIsGoneAndClosesTheDatabase)
     tagLogData query;
     std::memset(&query, 0, sizeof(query));
     tagLogData rows[4];
-    // The logout record met the released context and was dropped, as the library's records are
-    // during shut-down; the closing entry stands for it.
-    ASSERT_EQ(vela_SQLite_SelectLogData(database, &query, 4, rows), 1);
-    EXPECT_EQ(std::string(FieldText(rows[0].operation)), "Close CMS");
-    EXPECT_EQ(rows[0].category, 1);
-    EXPECT_EQ(rows[0].type, 1);
-    EXPECT_EQ(rows[0].objectKind, 0);
+    // The logout's record is stored while the context that names its objects is there, and the
+    // closing entry after it.
+    ASSERT_EQ(vela_SQLite_SelectLogData(database, &query, 4, rows), 2);
+    std::vector<int> types;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(std::string(FieldText(rows[i].operation)), "Close CMS");
+        EXPECT_EQ(rows[i].category, 1);
+        types.push_back(rows[i].type);
+    }
+    std::sort(types.begin(), types.end());
+    EXPECT_EQ(types, (std::vector<int>{1, 11})) << "the logout's record and the closing entry";
     vela_SQLite_DisConnect(database);
 }
 

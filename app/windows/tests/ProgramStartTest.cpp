@@ -147,7 +147,12 @@ TEST_F(ProgramStart, FreshFolderLogsInShowsTheMainFrameAndExitsCleanly)
     ASSERT_EQ(sqlite3_open_v2(folder.Native("VSoft_Sqlite.db").c_str(), &stored, SQLITE_OPEN_READONLY, nullptr),
               SQLITE_OK);
     EXPECT_EQ(Single(stored, "SELECT user_name FROM last_login"), "admin");
-    EXPECT_EQ(Single(stored, "SELECT COUNT(*) FROM operation_log WHERE operation = 'Close CMS'"), "1");
+    // The library's entries of the run are stored though it ends at once: the login's, and the
+    // logout's (the parser's type 11) before the closing entry (type 1).
+    EXPECT_EQ(Single(stored, "SELECT COUNT(*) FROM operation_log WHERE operation = 'Start up CMS'"), "1");
+    EXPECT_EQ(Single(stored, "SELECT group_concat(type) FROM (SELECT type FROM operation_log WHERE operation = "
+                             "'Close CMS' ORDER BY id)"),
+              "11,1");
     sqlite3_close(stored);
 }
 
@@ -459,7 +464,10 @@ TEST_F(ProgramStart, ALockedDatabaseKeepsTheLoginAndTheLogEntriesUntilItIsFree)
     EXPECT_TRUE(heard) << "the operator was not told while the database was held: " << ReadText(errors);
     EXPECT_TRUE(stored) << "the login and its log entry were not stored once the database was free";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(Single(other, "SELECT COUNT(*) FROM operation_log WHERE operation = 'Close CMS'"), "1");
+    // The logout's entry, then the closing entry.
+    EXPECT_EQ(Single(other, "SELECT group_concat(type) FROM (SELECT type FROM operation_log WHERE operation = "
+                            "'Close CMS' ORDER BY id)"),
+              "11,1");
     // Once while it lasted, and nothing left unstored at the end.
     EXPECT_EQ(CountOf(ReadText(errors), told), 1u) << ReadText(errors);
     EXPECT_EQ(ReadText(errors).find("could not be stored"), std::string::npos) << ReadText(errors);
