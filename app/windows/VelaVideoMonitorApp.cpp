@@ -70,6 +70,8 @@ namespace {
 
 // The most a thread's heap takes at all: each is writable whole from its start.
 constexpr int kHeapGrowthStep = 64 << 20;
+// Where the C library's own threshold for mapping a block apart ends as blocks are given back.
+constexpr int kMappedApartFrom = 32 << 20;
 constexpr UINT_PTR kScreenshotTimer = 0x5C01;
 // The main window's picture is taken soon after the first device list has filled it, as start-up
 // is timed by it.
@@ -371,6 +373,10 @@ CVelaVideoMonitorApp::CVelaVideoMonitorApp() : CWinApp(L"VelaVideoMonitor")
     // and the sessions built behind the login, spent more time in those steps than in their work.
     // Heaps now grow in large steps; their pages still count only once written.
     ::mallopt(M_TOP_PAD, kHeapGrowthStep);
+    // Setting the step also stops the threshold above which a block is mapped apart from moving up
+    // as large blocks are given back: each played frame's pixels would then be fresh pages. Large
+    // blocks come from the heaps, as they did once the threshold had moved.
+    ::mallopt(M_MMAP_THRESHOLD, kMappedApartFrom);
     InitializeCriticalSection(&logLock);
     SetVelaApp(this);
     InstallCrashFilter();
