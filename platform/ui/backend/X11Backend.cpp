@@ -604,17 +604,7 @@ private:
         }
         XWin& x = it->second;
         const WindowState old = x.state;
-        // A newer place from outside is on its way to the window (the window manager moved it on
-        // while the window took an older one, such as the step between resizing a window and
-        // moving its frame): the window takes it next, so the older place is no request of the
-        // program's, and asking the server for it, or for the state it implies, would undo the
-        // newer one (a full-screen window was sent back to its frame's old corner so).
-        WindowState s = given;
-        if (BackendPlacementPending(hwnd)) {
-            s.screenRect = old.screenRect;
-            s.fullScreen = old.fullScreen;
-            s.maximized = old.maximized;
-        }
+        const WindowState& s = given;
         x.state = s;
         if (old.title != s.title || x.mapRequested == false)
             SetTitle(x.window, s);
@@ -625,7 +615,14 @@ private:
         // and the window's own size only where it is not the window manager's to give.
         const std::vector<Atom> statesBefore = NetStates(old);
         const std::vector<Atom> statesAfter = NetStates(s);
-        const bool askWindowManager = x.mapRequested && statesBefore != statesAfter && WindowManagerRunning();
+        // A newer place from outside is on its way to the window (the window manager moved it on
+        // while the window took an older one, such as the step between resizing a window and
+        // moving its frame): the window takes it next, so this state asks the server for nothing;
+        // asking for the older place, or for the state it implies, would undo the newer one (a
+        // full-screen window was sent back to its frame's old corner so).
+        const bool newerPlacePending = BackendPlacementPending(hwnd);
+        const bool askWindowManager =
+            x.mapRequested && statesBefore != statesAfter && WindowManagerRunning() && !newerPlacePending;
         bool sizedByWindowManager = false;
         if (askWindowManager) {
             if (old.maximized != s.maximized)
@@ -633,9 +630,10 @@ private:
             SetNetStates(x, statesBefore, statesAfter);
             sizedByWindowManager = s.maximized || s.fullScreen;
         }
-        if (std::memcmp(&old.screenRect, &s.screenRect, sizeof(RECT)) != 0 && !sizedByWindowManager)
+        if (std::memcmp(&old.screenRect, &s.screenRect, sizeof(RECT)) != 0 && !sizedByWindowManager &&
+            !newerPlacePending)
             RequestPlace(x, s.screenRect, old.screenRect);
-        if (!askWindowManager)
+        if (!askWindowManager && !newerPlacePending)
             SetNetStates(x, statesBefore, statesAfter);
         if (old.owner != s.owner || !x.mapRequested)
             SetTransientFor(x.window, s.owner);
