@@ -17,6 +17,7 @@
 #include "ManageDlg.h"
 #include "ManageDlgVms.h"
 #include "ModulePath.h"
+#include "ProgramHeaps.h"
 #include "PlaybackWindow.h"
 #include "StartupSteps.h"
 #include "VelaVideoMonitorView.h"
@@ -61,17 +62,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <malloc.h>
 #include <memory>
 #include <thread>
 #include <utility>
 
 namespace {
 
-// The most a thread's heap takes at all: each is writable whole from its start.
-constexpr int kHeapGrowthStep = 64 << 20;
-// Where the C library's own threshold for mapping a block apart ends as blocks are given back.
-constexpr int kMappedApartFrom = 32 << 20;
 constexpr UINT_PTR kScreenshotTimer = 0x5C01;
 // The main window's picture is taken soon after the first device list has filled it, as start-up
 // is timed by it.
@@ -368,15 +364,7 @@ END_MESSAGE_MAP()
 
 CVelaVideoMonitorApp::CVelaVideoMonitorApp() : CWinApp(L"VelaVideoMonitor")
 {
-    // A thread's heap was made writable a few pages at a time as it grew, a system call each time
-    // that held every other thread's page faults behind it: a large site's parse on four threads,
-    // and the sessions built behind the login, spent more time in those steps than in their work.
-    // Heaps now grow in large steps; their pages still count only once written.
-    ::mallopt(M_TOP_PAD, kHeapGrowthStep);
-    // Setting the step also stops the threshold above which a block is mapped apart from moving up
-    // as large blocks are given back: each played frame's pixels would then be fresh pages. Large
-    // blocks come from the heaps, as they did once the threshold had moved.
-    ::mallopt(M_MMAP_THRESHOLD, kMappedApartFrom);
+    SetUpProgramHeaps();
     InitializeCriticalSection(&logLock);
     SetVelaApp(this);
     InstallCrashFilter();
