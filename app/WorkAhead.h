@@ -26,12 +26,17 @@ inline void GiveWayToTheStart()
 // it not yet begun does it there and then: on a loaded machine a new thread can wait for a core
 // longer than the work takes, and the start would wait for it. The work runs once, on one of the
 // two threads; the thread is joined when this ends.
+// Work the start asks for next, before anything else begun ahead, is NeededFirst: its thread keeps
+// the start's priority, so that the other work ahead does not keep the start waiting for it.
+enum class AheadOfNeed { GivesWay, NeededFirst };
+
 template <class Result>
 class WorkAhead {
 public:
-    explicit WorkAhead(std::function<Result()> work)
-        : work_(std::move(work)), result_(promise_.get_future()), thread_([this] {
-              GiveWayToTheStart();
+    explicit WorkAhead(std::function<Result()> work, AheadOfNeed need = AheadOfNeed::GivesWay)
+        : work_(std::move(work)), result_(promise_.get_future()), thread_([this, need] {
+              if (need == AheadOfNeed::GivesWay)
+                  GiveWayToTheStart();
               RunUnlessBegun();
           })
     {}

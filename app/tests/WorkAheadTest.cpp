@@ -56,28 +56,40 @@ TEST(WorkAhead, WaitsForWorkItsThreadHasBegun)
     EXPECT_NE(ranOn, std::this_thread::get_id());
 }
 
-// The work's own thread runs below the thread that asks for it, which keeps the core; an asker
-// that does the work itself keeps its own priority.
-TEST(WorkAhead, ItsThreadGivesWayAndTheAskerKeepsItsPriority)
+// The work's own thread runs below the thread that asks for it, which keeps the core, unless the
+// work is needed first: then it runs at the asker's priority. An asker that does the work itself
+// keeps its own priority.
+TEST(WorkAhead, ItsThreadGivesWayUnlessNeededFirstAndTheAskerKeepsItsPriority)
 {
     const auto niceness = [] { return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())); };
     const int asker = niceness();
-    for (int round = 0; round < 100; ++round) {
-        std::thread::id ranOn;
-        int ranAt = 0;
-        WorkAhead<int> ahead([&] {
-            ranOn = std::this_thread::get_id();
-            ranAt = niceness();
-            return round;
-        });
-        if (round % 2 == 1)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        ASSERT_EQ(ahead.Get(), round);
-        if (ranOn == std::this_thread::get_id())
-            EXPECT_EQ(ranAt, asker) << "round " << round;
-        else
-            EXPECT_EQ(ranAt, std::min(asker + 10, 19)) << "round " << round;
-        ASSERT_EQ(niceness(), asker) << "round " << round;
+    const struct {
+        AheadOfNeed need;
+        int threadRunsAt;
+    } cases[] = {
+        {AheadOfNeed::GivesWay, std::min(asker + 10, 19)},
+        {AheadOfNeed::NeededFirst, asker},
+    };
+    for (const auto& c : cases) {
+        for (int round = 0; round < 100; ++round) {
+            std::thread::id ranOn;
+            int ranAt = 0;
+            WorkAhead<int> ahead(
+                [&] {
+                    ranOn = std::this_thread::get_id();
+                    ranAt = niceness();
+                    return round;
+                },
+                c.need);
+            if (round % 2 == 1)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            ASSERT_EQ(ahead.Get(), round);
+            if (ranOn == std::this_thread::get_id())
+                EXPECT_EQ(ranAt, asker) << "round " << round;
+            else
+                EXPECT_EQ(ranAt, c.threadRunsAt) << "round " << round;
+            ASSERT_EQ(niceness(), asker) << "round " << round;
+        }
     }
 }
 

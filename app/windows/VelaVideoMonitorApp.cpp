@@ -522,10 +522,13 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     language->basePath = folder;
     language->SelectLanguage(_wtoi(solution));
     SkinBitmapStore splashFolder;
-    WorkAhead<bool> splashPictures([&splashFolder, folder, id = language->GetLanguageId()] {
-        LoadSplashPictures(folder, id, splashFolder);
-        return true;
-    });
+    // The splash waits for them before the other work begun ahead.
+    WorkAhead<bool> splashPictures(
+        [&splashFolder, folder, id = language->GetLanguageId()] {
+            LoadSplashPictures(folder, id, splashFolder);
+            return true;
+        },
+        AheadOfNeed::NeededFirst);
     language->Init(folder);
 
     WNDCLASSW signalClass{};
