@@ -74,10 +74,11 @@ public:
     // Starts a copy of the library's tree, with its indexes, on a thread of its own when notices are
     // queued that the tree held does not answer, unless one is being made. The rebuild for a notice
     // queued before the copy began takes it in instead of copying. The GUI thread calls it as it
-    // dispatches each event: the library queues its notices with the events before them (at the
-    // login, with the login's answer), so the copy is made while those are handled, and it answers
-    // every notice of the burst. At a large site, copying and indexing the tree was most of the GUI
-    // thread's work between the login and the first paint.
+    // dispatches each event, and once more before the main window's first paint: the library
+    // queues its notices with the events before them (at the login, just behind the login's answer,
+    // often after that answer is dispatched), so the copy is made while those are handled and the
+    // window painted, and it answers every notice of the burst. At a large site, copying and
+    // indexing the tree was most of the GUI thread's work between the login and the first paint.
     void CopyAhead();
 
     CFLDevice* FindDevice(const char* deviceId);

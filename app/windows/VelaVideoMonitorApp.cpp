@@ -617,6 +617,9 @@ BOOL CVelaVideoMonitorApp::InitInstance()
         ScheduleScreenshots();
     if (loginDlg->DoModal() != IDOK || startStage != StartStage::Done)
         return FALSE;
+    // The site's organisation notices follow its login answer and are mostly queued by now, yet
+    // are dispatched only after the first paint: their copy is begun here, beside the paint.
+    context->OrganizationCache().CopyAhead();
 
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
