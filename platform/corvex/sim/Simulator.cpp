@@ -531,9 +531,9 @@ void CorvexSimulator::BuildSessionLocked(const std::string& name)
         sections.push_back(key);
     behaviour = ReadSiteBehaviour(adminFolder + "/" + kSimulatorIniName, sections);
     for (auto& [key, object] : objects) {
-        object.behaviour = behaviour.Of(key);
-        object.reachable = object.behaviour.online;
-        object.clockOffsetSec = object.behaviour.clockOffsetSec;
+        object.behaviour = &behaviour.Of(key);
+        object.reachable = object.behaviour->online;
+        object.clockOffsetSec = object.behaviour->clockOffsetSec;
         auto old = previous.find(key);
         if (old != previous.end()) {
             object.reachable = old->second.reachable;
@@ -739,7 +739,7 @@ void CorvexSimulator::ScheduleBehaviours(std::uint64_t expected)
             return;
         pace = behaviour.pace;
         for (const auto& [key, object] : objects)
-            lively.emplace_back(key, object.behaviour);
+            lively.emplace_back(key, *object.behaviour);
     }
     for (const auto& [key, b] : lively) {
         if (b.dropEverySec > 0)
@@ -764,7 +764,7 @@ void CorvexSimulator::ScheduleDrop(std::uint64_t expected, const std::string& ke
             if (expected != session || it == objects.end())
                 return;
             ChangeOnlineLocked(it->second, false, events, logs);
-            back = static_cast<std::uint32_t>(it->second.behaviour.dropForSec) * 1000u;
+            back = static_cast<std::uint32_t>(it->second.behaviour->dropForSec) * 1000u;
         }
         Deliver(events, logs);
         loop.Post(back, [this, expected, key] {
@@ -777,7 +777,7 @@ void CorvexSimulator::ScheduleDrop(std::uint64_t expected, const std::string& ke
                 if (expected != session || it == objects.end())
                     return;
                 ChangeOnlineLocked(it->second, true, events, logs);
-                next = PacedMs(it->second.behaviour.dropEverySec, behaviour.pace);
+                next = PacedMs(it->second.behaviour->dropEverySec, behaviour.pace);
             }
             Deliver(events, logs);
             ScheduleDrop(expected, key, next);
@@ -799,7 +799,7 @@ void CorvexSimulator::ScheduleAlarm(std::uint64_t expected, const std::string& k
             auto it = objects.find(key);
             if (expected != session || it == objects.end())
                 return;
-            const ObjectBehaviour& b = it->second.behaviour;
+            const ObjectBehaviour& b = *it->second.behaviour;
             a = second ? b.second : b.alarm;
             pace = behaviour.pace;
             id = it->second.id;

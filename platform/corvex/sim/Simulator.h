@@ -62,7 +62,9 @@ constexpr int kResultNoDevice = 432;
 struct SiteObject {
     std::string kind;  // "Device", "Server", "AlarmHost", "IDms"
     std::string id;
-    ObjectBehaviour behaviour;
+    // Into the session's site behaviour, which is read again only with the objects: each object
+    // holding a copy made a large site's login write megabytes of fresh memory.
+    const ObjectBehaviour* behaviour = nullptr;
     bool reachable = true;  // the site's own state: dropped off line or not
     bool connected = false; // the library has reached it since login
     bool loggedIn = true;   // devices only: SetDeviceLogin

@@ -118,10 +118,10 @@ void CorvexSimulator::AppendQualityReportLocked(const SiteObject& object, Events
     if (report == nullptr)
         return;
     CopyFixedText(report, 32, object.id.c_str());
-    const std::int32_t kind = object.behaviour.transport;
+    const std::int32_t kind = object.behaviour->transport;
     std::memcpy(report + 224, &kind, sizeof kind);
     // A device whose link drops now and then reports poor pictures, the others good ones.
-    const std::int32_t level = object.behaviour.dropEverySec > 0 ? 2 : 4;
+    const std::int32_t level = object.behaviour->dropEverySec > 0 ? 2 : 4;
     for (const setvane::ChannelInfo& channel : device->channels)
         if (channel.number >= 0 && channel.number < 64)
             std::memcpy(report + 228 + 4 * channel.number, &level, sizeof level);
@@ -164,7 +164,7 @@ void CorvexSimulator::AppendDeviceStatusLocked(const std::string& deviceId, Even
     for (const setvane::NamedNumber& input : device->alarmInputs)
         put(672, input.number, !online ? 0 : alarmOn(input.number, 2) ? 1 : 2);
     const std::int32_t diskError = 2;
-    const std::int32_t diskFull = object->behaviour.diskFull ? 1 : 2;
+    const std::int32_t diskFull = object->behaviour->diskFull ? 1 : 2;
     const std::int32_t talking = talk != nullptr && talk->deviceId == deviceId ? 1 : 2;
     std::memcpy(status + 800, &diskError, 4);
     std::memcpy(status + 804, &diskFull, 4);

@@ -67,13 +67,13 @@ std::shared_ptr<PtzChannel> CorvexSimulator::PtzChannelLocked(const std::string&
     if (!loggedIn || !ChannelExistsLocked(deviceId, channel))
         return nullptr;
     SiteObject* object = FindObjectLocked("Device", deviceId);
-    if (object == nullptr || !object->behaviour.IsPtz(channel))
+    if (object == nullptr || !object->behaviour->IsPtz(channel))
         return nullptr;
     auto& slot = ptzChannels[{deviceId, channel}];
     if (!slot) {
         slot = std::make_shared<PtzChannel>();
         if (adminFolder.empty() || !ReadPresetFile(PresetFilePath(adminFolder, deviceId, channel), *slot))
-            for (const auto& [number, spec] : object->behaviour.presets)
+            for (const auto& [number, spec] : object->behaviour->presets)
                 slot->SetPresetAt(number, spec.name, spec.pan, spec.tilt, spec.zoom);
     }
     return slot;

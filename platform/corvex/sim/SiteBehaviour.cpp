@@ -189,12 +189,13 @@ bool IsIdmsAlarmCode(int code)
                        [code](const iDmsAlarmKind& kind) { return kind.code == code; });
 }
 
-ObjectBehaviour SiteBehaviour::Of(const std::string& section) const
+const ObjectBehaviour& SiteBehaviour::Of(const std::string& section) const
 {
+    static const ObjectBehaviour none;
     if (auto it = objects.find(section); it != objects.end())
         return it->second;
     auto kind = kinds.find(section.substr(0, section.find(' ')));
-    return kind == kinds.end() ? ObjectBehaviour{} : kind->second;
+    return kind == kinds.end() ? none : kind->second;
 }
 
 SiteBehaviour ReadSiteBehaviour(const std::string& iniPath, const std::vector<std::string>& sections)

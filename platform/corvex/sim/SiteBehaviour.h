@@ -97,8 +97,9 @@ struct SiteBehaviour {
     // What an object the file does not describe takes, by the section name's first word ("Device").
     std::map<std::string, ObjectBehaviour> kinds;
 
-    // The behaviour of one of the objects it was read for: its own section's, else its kind's.
-    ObjectBehaviour Of(const std::string& section) const;
+    // The behaviour of one of the objects it was read for: its own section's, else its kind's. It
+    // lives as long as this site's behaviour.
+    const ObjectBehaviour& Of(const std::string& section) const;
 };
 
 // The 25 alarm codes an iDms node reports.

@@ -44,6 +44,31 @@ TEST(CorvexSite, ScheduledDropAndAlarmFollowTheSiteFile)
     EXPECT_EQ(site.Count(403), 2);
 }
 
+// Each login reads the site file again, and every object follows the file as it is then, not as
+// the last session read it.
+TEST(CorvexSite, ALoginAgainFollowsTheSiteFileAsItIsThen)
+{
+    SiteFixture site("[Site]\nLively=1\nLoginDelay=0\nConnectDelay=0\n[Device 1005]\nDropEvery=5\nDropFor=2\n");
+    ASSERT_TRUE(site.LoginAndConnect());
+    std::ofstream(site.folder / "Simulator.ini")
+        << "[Site]\nLively=1\nLoginDelay=0\nConnectDelay=0\n[Device 1001]\nDropEvery=3\nDropFor=1\n";
+    site.ClearEvents();
+    ASSERT_TRUE(site.LoginAndConnect());
+    site.ClearEvents();
+    PlatformClock::RunFor(3000, 10);
+    ASSERT_EQ(site.Count(403), 1);
+    EXPECT_STREQ(site.Last(403).deviceId, "1001");
+    EXPECT_EQ(site.Last(403).value, 0);
+    PlatformClock::RunFor(1000, 10);
+    EXPECT_EQ(site.Last(403).value, 1) << "back after the new file's second";
+    PlatformClock::RunFor(2000, 10);  // 6 s: the old file's drop of 1005 would have come
+    for (const LogicCommand& record : site.Events()) {
+        if (record.code == 403) {
+            EXPECT_STRNE(record.deviceId, "1005");
+        }
+    }
+}
+
 TEST(CorvexSite, ASecondInputOfAnObjectFiresOnItsOwnSchedule)
 {
     SiteFixture site(
