@@ -199,17 +199,20 @@ bool ReadEntities(std::string_view raw, bool utf8, std::string& out)
 }
 
 // Where a problem is told: the text the element was parsed from (its offsets are the element's),
-// the rows of the document above that text (a site's file is parsed one child of the root at a
-// time), and how its character references are read.
+// the document that text lies in (a site's file is parsed one child of the root at a time), and
+// how its character references are read.
 struct Report {
     std::string* error = nullptr;
-    int rowsAbove = 0;
+    const char* document = nullptr;  // where the rows are counted from; null: from source
     const char* source = nullptr;
     bool utf8 = true;
 
-    // The line in the document, counted from 1, of the element whose name is at the offset.
+    // The line in the document, counted from 1, of the element whose name is at the offset. The
+    // rows above are counted only when a problem is told: a large site's file has a hundred
+    // thousand, and none to tell of.
     int RowAt(std::ptrdiff_t name) const
     {
+        const int rowsAbove = document != nullptr && source != nullptr ? RowsIn(document, source) : 0;
         if (source == nullptr || name <= 0)
             return rowsAbove + 1;
         return rowsAbove + 1 + RowsIn(source, source + name - 1);
@@ -699,18 +702,9 @@ private:
 // A child's problems are told at its rows in the document.
 class PieceChildren final : public RootChildren {
 public:
-    PieceChildren(const XmlRootSplit& split, std::string* error) : split(split), error(error)
-    {
-        const bool utf8 = DeclaredUtf8(split.before);
-        const int rowsBefore = RowsIn(split.before.data(), split.before.data() + split.before.size());
-        const char* at = split.before.data() + split.before.size();
-        int rows = rowsBefore;
-        for (const XmlRootChild& child : split.children) {
-            rows += RowsIn(at, child.text.data());
-            at = child.text.data();
-            reports.push_back({error, rows, child.text.data(), utf8});
-        }
-    }
+    PieceChildren(const XmlRootSplit& split, std::string* error)
+        : split(split), error(error), utf8(DeclaredUtf8(split.before))
+    {}
 
     bool Each(const char* name, const ChildVisit& visit, bool firstOnly) override
     {
@@ -727,7 +721,7 @@ public:
                     *error = parseError;
                 return false;
             }
-            if (!visit(doc.document_element(), reports[i]))
+            if (!visit(doc.document_element(), ReportOf(child)))
                 return false;
             if (firstOnly)
                 break;
@@ -752,7 +746,8 @@ public:
                 for (std::size_t k = from; k < std::min(from + kBatch, at.size()); ++k) {
                     const std::size_t i = at[k];
                     const char* parseError = Parse(split.children[i], text, parsed);
-                    visit(k, parseError ? pugi::xml_node() : parsed.document_element(), reports[i], parseError);
+                    visit(k, parseError ? pugi::xml_node() : parsed.document_element(), ReportOf(split.children[i]),
+                          parseError);
                 }
             }
         };
@@ -788,9 +783,13 @@ private:
                             into);
     }
 
+    // A child's problems are told at its rows in the document, which begins with what stands
+    // before the root.
+    Report ReportOf(const XmlRootChild& child) const { return {error, split.before.data(), child.text.data(), utf8}; }
+
     const XmlRootSplit& split;
     std::string* error;
-    std::vector<Report> reports;  // of each child
+    bool utf8;
     std::string piece;
     pugi::xml_document doc;
 };
@@ -809,27 +808,34 @@ bool ReadDevices(RootChildren& children, SiteData& site, std::string* error, con
         return children.Each("Device",
                              [&](pugi::xml_node e, const Report& report) { return ReadDevice(e, site, report); });
     }
+    // Kept small: every device has one, and what a fault tells is kept apart, for the few there are.
     struct Outcome {
         bool read = false;
         bool numberRead = false;
+        std::ptrdiff_t name = 0;  // the device's name in its text
         Report where;             // of the device's text
-        std::ptrdiff_t name = 0;  // the device's name in that text
-        std::string error;
     };
     std::vector<Outcome> outcomes(listed);
+    std::mutex faultsLock;
+    std::vector<std::pair<std::size_t, std::string>> faults;  // guarded by faultsLock
     site.devices.resize(listed);
     children.EachAtOnce("Device",
                         [&](std::size_t index, pugi::xml_node e, const Report& report, const char* parseError) {
                             Outcome& outcome = outcomes[index];
+                            std::string fault;
                             if (!e) {
-                                outcome.error = parseError;
-                                return;
+                                fault = parseError;
+                            } else {
+                                outcome.where = report;
+                                outcome.name = e.offset_debug();
+                                Report own = report;
+                                own.error = &fault;
+                                outcome.read = ReadDeviceAlone(e, site.devices[index], outcome.numberRead, own);
                             }
-                            outcome.where = report;
-                            outcome.name = e.offset_debug();
-                            Report own = report;
-                            own.error = &outcome.error;
-                            outcome.read = ReadDeviceAlone(e, site.devices[index], outcome.numberRead, own);
+                            if (!outcome.read) {
+                                std::lock_guard<std::mutex> guard(faultsLock);
+                                faults.emplace_back(index, std::move(fault));
+                            }
                         });
     site.deviceAt.reserve(listed);
     for (std::size_t i = 0; i < listed; ++i) {
@@ -841,7 +847,9 @@ bool ReadDevices(RootChildren& children, SiteData& site, std::string* error, con
         }
         if (!outcome.read) {
             if (error != nullptr)
-                *error = outcome.error;
+                for (auto& [at, fault] : faults)
+                    if (at == i)
+                        *error = std::move(fault);
             return false;
         }
     }
@@ -961,7 +969,7 @@ int ParseSite(std::string_view xml, SiteData& out, std::string* error, const Dev
     pugi::xml_document doc;
     if (!ParseStoreXml(doc, xml, error) || !RootIs(doc.document_element(), "Site", error))
         return STORE_MALFORMED;
-    TreeChildren children(doc.document_element(), Report{error, 0, xml.data(), DeclaredUtf8(xml)});
+    TreeChildren children(doc.document_element(), Report{error, nullptr, xml.data(), DeclaredUtf8(xml)});
     return ReadSite(children, out, error, listed);
 }
 
@@ -971,7 +979,7 @@ int ParseUsers(std::string_view xml, std::vector<UserInfo>& out, std::string* er
     pugi::xml_document doc;
     if (!ParseStoreXml(doc, xml, error) || !RootIs(doc.document_element(), "Users", error))
         return STORE_MALFORMED;
-    const Report report{error, 0, xml.data(), DeclaredUtf8(xml)};
+    const Report report{error, nullptr, xml.data(), DeclaredUtf8(xml)};
     std::vector<UserInfo> users;
     bool ok = ForEachChild(doc.document_element(), "User", [&](pugi::xml_node e) {
         Reader r(e, report);
