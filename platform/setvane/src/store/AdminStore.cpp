@@ -482,8 +482,40 @@ std::string Print(TiXmlDocument& doc)
 }
 
 // A file's whole text. A site's file is megabytes: its buffer gets pages put in at once, where
-// pages faulted in one by one as the read first wrote them cost more than the read.
-using FileText = std::basic_string<char, std::char_traits<char>, PageAllocator<char>>;
+// pages faulted in one by one as the read first wrote them cost more than the read; and it is not
+// cleared before the read writes every byte of it.
+class FileText {
+public:
+    operator std::string_view() const { return {text.get(), size}; }
+    void Assign(std::string_view from)
+    {
+        Allocate(from.size());
+        std::memcpy(text.get(), from.data(), from.size());
+    }
+    // Room for the text, its bytes as they were; the old text is let go.
+    char* Allocate(std::size_t bytes)
+    {
+        text.reset();
+        size = 0;
+        text = {PageAllocator<char>().allocate(bytes + 1), Free{bytes + 1}};
+        text[bytes] = '\0';
+        size = bytes;
+        return text.get();
+    }
+    void Release()
+    {
+        text.reset();
+        size = 0;
+    }
+
+private:
+    struct Free {
+        std::size_t bytes;
+        void operator()(char* block) const { PageAllocator<char>().deallocate(block, bytes); }
+    };
+    std::unique_ptr<char[], Free> text{nullptr, Free{0}};
+    std::size_t size = 0;
+};
 
 bool ReadWholeFile(const std::string& path, FileText& out)
 {
@@ -494,16 +526,16 @@ bool ReadWholeFile(const std::string& path, FileText& out)
     // growing buffer copied out afterwards held three times that.
     const std::streamoff size = in.tellg();
     if (size >= 0 && in.seekg(0)) {
-        out.assign(static_cast<std::size_t>(size), '\0');
-        in.read(out.data(), size);
+        in.read(out.Allocate(static_cast<std::size_t>(size)), size);
         return in.gcount() == size;
     }
     in.clear();
     in.seekg(0);
-    out.clear();
+    std::string read;
     char piece[65536];
     while (in.read(piece, sizeof piece) || in.gcount() > 0)
-        out.append(piece, static_cast<std::size_t>(in.gcount()));
+        read.append(piece, static_cast<std::size_t>(in.gcount()));
+    out.Assign(read);
     return true;
 }
 
@@ -1207,8 +1239,7 @@ int LoadSiteServers(const std::string& folder, SiteData& out)
     std::optional<std::string> servers = XmlKeepingRootChildren(text, {"System", "Server"});
     if (!servers)
         return STORE_MALFORMED;
-    text.clear();
-    text.shrink_to_fit();
+    text.Release();
     return ParseSite(*servers, out);
 }
 
