@@ -109,7 +109,7 @@ void CAlarmDlg::RebindBoardTiles()
     tilesMade = !boardTiles.empty();
 }
 
-void CAlarmDlg::AddIDmsEntries(CFLiDms* idms, tagNameSpan deptName)
+void CAlarmDlg::AddIDmsEntries(CFLiDms* idms, std::uint32_t department)
 {
     if (idms == nullptr)
         return;
@@ -118,7 +118,7 @@ void CAlarmDlg::AddIDmsEntries(CFLiDms* idms, tagNameSpan deptName)
     head.row = rowCounter;
     head.id = sourceIds.Add(idms->idmsId);
     head.channel = -1;
-    head.groupNames = AddGroupNames(AddEntryName(FieldText(idms->name)), deptName);
+    head.department = department;
     head.cells[0].alarmCode = kSummaryCode;
     const tagDeviceInfoList headCopy = head;
     entries.push_back(std::move(head));
@@ -140,7 +140,7 @@ void CAlarmDlg::AddIDmsEntries(CFLiDms* idms, tagNameSpan deptName)
         entry.row = rowCounter;
         entry.id = headCopy.id;
         entry.channel = channel->number;
-        entry.groupNames = headCopy.groupNames;
+        entry.department = headCopy.department;
         for (int code : kIDmsAlarmCodes)
             entry.cells[code + 6].alarmCode = code;
         entries.push_back(std::move(entry));

@@ -10,9 +10,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -29,7 +31,9 @@ struct tagSourceCell {
 // device, input, host or zone, are kept in the entry itself: a large site lists a hundred thousand
 // channels, and a heap block per cell would keep the first show of the list waiting on the
 // allocator. A camera's four or five cells and an iDms channel's 25 go to the heap, in a block of
-// just their number (a vector's three words would make every entry of a large site larger).
+// just their number, whose address takes the bytes of the cells kept in place: a separate pointer,
+// or a vector's three words, would make every entry of a large site larger, and its first show
+// writes each entry's bytes to fresh memory.
 class tagSourceCells {
 public:
     struct value_type {
@@ -42,15 +46,19 @@ public:
     tagSourceCells() = default;
     tagSourceCells(const tagSourceCells& other) { *this = other; }
     tagSourceCells(tagSourceCells&& other) noexcept { *this = std::move(other); }
+    ~tagSourceCells() { FreeSpilled(); }
     tagSourceCells& operator=(const tagSourceCells& other)
     {
         if (this == &other)
             return *this;
-        inPlace = other.inPlace;
-        spilled.reset();
+        FreeSpilled();
+        count = 0;
         if (other.count > kInPlace) {
-            spilled = std::make_unique<value_type[]>(other.count);
-            std::copy_n(other.spilled.get(), other.count, spilled.get());
+            auto block = std::make_unique<value_type[]>(other.count);
+            std::copy_n(other.Spilled(), other.count, block.get());
+            SetSpilled(block.release());
+        } else {
+            inPlace = other.inPlace;
         }
         count = other.count;
         return *this;
@@ -60,8 +68,8 @@ public:
     {
         if (this == &other)
             return *this;
-        inPlace = other.inPlace;
-        spilled = std::move(other.spilled);
+        FreeSpilled();
+        inPlace = other.inPlace;  // the cells, or the address of their block
         count = std::exchange(other.count, 0);
         return *this;
     }
@@ -100,7 +108,8 @@ public:
             std::copy_n(from, index, grown.get());
             grown[index] = made;
             std::copy(from + index, from + count, grown.get() + index + 1);
-            spilled = std::move(grown);
+            FreeSpilled();
+            SetSpilled(grown.release());
         }
         ++count;
         return Data()[index].second;
@@ -109,17 +118,31 @@ public:
 private:
     static constexpr std::size_t kInPlace = 3;
 
-    value_type* Data() { return count > kInPlace ? spilled.get() : inPlace.data(); }
-    const value_type* Data() const { return count > kInPlace ? spilled.get() : inPlace.data(); }
+    value_type* Spilled() const
+    {
+        value_type* block = nullptr;
+        std::memcpy(&block, inPlace.data(), sizeof block);
+        return block;
+    }
+    void SetSpilled(value_type* block) { std::memcpy(static_cast<void*>(inPlace.data()), &block, sizeof block); }
+    // Frees the block the cells spilled to, if any; the count is left to the caller.
+    void FreeSpilled()
+    {
+        if (count > kInPlace)
+            delete[] Spilled();
+    }
+    value_type* Data() { return count > kInPlace ? Spilled() : inPlace.data(); }
+    const value_type* Data() const { return count > kInPlace ? Spilled() : inPlace.data(); }
     iterator LowerBound(std::int32_t key)
     {
         return std::lower_bound(begin(), end(), key,
                                 [](const value_type& cell, std::int32_t k) { return cell.first < k; });
     }
 
+    // The cells while there are at most kInPlace; past that, the address of the block of all count.
     std::array<value_type, kInPlace> inPlace{};
-    std::uint32_t count = 0;
-    std::unique_ptr<value_type[]> spilled;  // all count cells, once there are more than kInPlace
+    static_assert(sizeof inPlace >= sizeof(value_type*) && std::is_trivially_copyable_v<value_type>);
+    std::uint16_t count = 0;
 };
 
 // Entry kinds; 2, 3, 4, 5 and 7 are also the source kinds of alarm tasks.
@@ -166,13 +189,6 @@ private:
     std::size_t used = 0;     // its bytes taken
 };
 
-// The names the tiles of a group's sources show beside each source's own: its device's, alarm
-// host's or iDms's, and its department's.
-struct tagGroupNames {
-    tagNameSpan owner;
-    tagNameSpan dept;
-};
-
 struct tagDeviceInfoList {
     std::int32_t kind = 0;
     std::int32_t row = 0;  // first list row of the group the entry belongs to
@@ -180,17 +196,19 @@ struct tagDeviceInfoList {
     // null.
     const char* id = "";
     std::int32_t channel = 0;
-    // Its group's names, by number in the window's group names; kept once for the group, as the id
-    // is. The head's own name is its group's owner name; a channel, input or zone keeps none (a
-    // large site lists a hundred thousand, and only the few the board shows need theirs, looked up
-    // then: CAlarmDlg::EntryName).
-    std::uint32_t groupNames = 0;
+    // Its group's department, by number in the window's department names. No name of the source or
+    // of its group's device, alarm host or iDms is kept: a large site lists ten thousand groups, and
+    // only the few the board shows need theirs, looked up by id then (CAlarmDlg::EntryName,
+    // OwnerName).
+    std::uint32_t department = 0;
     tagSourceCells cells;
     // Where a device's channels and inputs are kept when they are made with its group
     // (CAlarmDlg::MakeGroupMembers): kMembersToMake until then, then their block's number plus one.
     // 0 where a group's members follow its head in the entries, as every eager group's do.
     std::uint32_t memberBlock = 0;
 };
+// A large site's first show writes ten thousand entries to fresh memory.
+static_assert(sizeof(tagDeviceInfoList) <= 48, "an entry grew");
 
 constexpr std::uint32_t kMembersToMake = 0xffffffffu;
 

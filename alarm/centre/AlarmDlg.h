@@ -131,7 +131,7 @@ public:
     // Device information list.
     void RebuildDeviceList();
     void CollectDeviceEntries();
-    void AddDeviceEntries(CFLDevice* device, tagNameSpan deptName);
+    void AddDeviceEntries(CFLDevice* device, std::uint32_t department);
     // A device's channels and inputs (a large site lists a hundred thousand) are made when its
     // group is first drawn or read, when a look-up by its id reaches it (EntriesOf: alarms, blinks,
     // tiles), or when something needs every source: the board, the order by state, a task saved.
@@ -148,7 +148,7 @@ public:
     tagDeviceInfoList& SourceAt(tagSourceAt at);
     // Where a listed source is; an entry not in the list is at the end.
     tagSourceAt PositionOf(const tagDeviceInfoList& entry);
-    void AddAlarmHostEntries(CFLAlarmHost* host, tagNameSpan deptName);
+    void AddAlarmHostEntries(CFLAlarmHost* host, std::uint32_t department);
     int IsSourceListed(const char* sourceId, int channel, int kind);
     void CollectShownTaskSources();
     void OnOrderByTree();
@@ -280,7 +280,7 @@ public:
     void UpdateTileCounts();
     void OnAlarmTileClick(const char* sourceId, int channel, int entryKind, CAlarmShowBtn* tile, int x, int y,
                           int menu);
-    void AddIDmsEntries(CFLiDms* idms, tagNameSpan deptName);
+    void AddIDmsEntries(CFLiDms* idms, std::uint32_t department);
     // A tree click on a source marks its tiles and shows their page.
     void LocateTreeNodeOnBoard(CFLXmlNode* node, CFLXmlNode* parent);
     bool BoardShown() const;
@@ -376,27 +376,27 @@ public:
     SourceEntries entries;
     // The members of the groups made after their collection; freed with the entries.
     MemberBlocks memberBlocks;
-    // The entries' names, one after the other; made again with the entries. Their room is put in
-    // at once (a large site's names take megabytes).
-    std::vector<char, PageAllocator<char>> entryNames;
+    // The departments' names, one after the other; made again with the entries.
+    std::vector<char> entryNames;
     // The entries' ids; made again with the entries.
     tagSourceIds sourceIds;
     tagNameSpan AddEntryName(std::string_view name);
     CString EntryText(tagNameSpan name) const;
-    // A group's head is named by its group's owner name; a channel's, input's or zone's name is
-    // looked up when a tile shows it (a large site lists a hundred thousand), and is empty once its
-    // source is gone.
+    // A group's head is named by its device, alarm host or iDms; a channel's, input's or zone's
+    // name is its own. Both are looked up when a tile shows them (a large site lists ten thousand
+    // groups of a hundred thousand sources), and are empty once the source is gone.
     CString EntryName(const tagDeviceInfoList& entry) const;
-    // The groups' names, made again with the entries; a large site's are put in at once.
-    std::vector<tagGroupNames, PageAllocator<tagGroupNames>> groupNames;
-    std::uint32_t AddGroupNames(tagNameSpan owner, tagNameSpan dept);
     CString OwnerName(const tagDeviceInfoList& entry) const
     {
-        return entry.groupNames < groupNames.size() ? EntryText(groupNames[entry.groupNames].owner) : CString();
+        bool found = false;
+        return EntryNodeName(entry, found);
     }
+    // The departments of the entries, by number (tagDeviceInfoList::department).
+    std::vector<tagNameSpan> departmentNames;
+    std::uint32_t AddDepartment(std::string_view name);
     CString DeptName(const tagDeviceInfoList& entry) const
     {
-        return entry.groupNames < groupNames.size() ? EntryText(groupNames[entry.groupNames].dept) : CString();
+        return entry.department < departmentNames.size() ? EntryText(departmentNames[entry.department]) : CString();
     }
     std::list<tagAlarmBmp> blinking;
     // The entries of one source id in list order, so that an alarm or a blink costs the same however
@@ -640,7 +640,7 @@ private:
     void ShowGroupHead(const tagDeviceInfoList& head);
     void ArmedOnlyTail(bool hosts);
     void Renumber(std::list<tagDeviceInfoList>& sorted);
-    CString EntryNodeName(const tagDeviceInfoList& entry, bool& found);
+    CString EntryNodeName(const tagDeviceInfoList& entry, bool& found) const;
     void ScrollDeviceInfoTo(const char* id, std::initializer_list<int> kinds);
     void OnBlinkTimer();
     void OnWheelTimer();

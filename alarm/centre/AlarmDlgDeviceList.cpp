@@ -53,9 +53,8 @@ void SortByNumber(std::vector<std::pair<int, Member*>>& members)
         std::stable_sort(members.begin(), members.end(), less);
 }
 
-// The room put in for each entry's name: a name takes up to 32 bytes, but most are short, and the
-// room is put in whole (a large site's first show waits on each fresh megabyte). Longer names move
-// the block once or twice.
+// The room put in for each department's name: a name takes up to 32 bytes, but most are short.
+// Longer names move the block once or twice.
 constexpr std::size_t kNameRoom = 16;
 
 // The members of a source that can have entries: its first kMaxNumbered.
@@ -78,12 +77,11 @@ std::vector<std::pair<int, Member*>> FirstByNumber(const std::vector<Member*>& h
     return members;
 }
 
-// No fewer than the entries a department's sources can take, and than their groups, each named
-// with the department itself: what the entries, their names and their groups' names are reserved
-// for, so that a hundred thousand of them are not moved again and again as they are collected.
+// No fewer than the entries the departments' sources can take, and than the departments: what the
+// entries and the departments' names are reserved for, so that a hundred thousand entries are not
+// moved again and again as they are collected.
 struct MostUnder {
     std::size_t entries = 0;
-    std::size_t groups = 0;
     std::size_t departments = 0;
 };
 
@@ -123,7 +121,6 @@ void GatherSources(CFLXmlNode* node, bool withIDms, bool membersLater, std::vect
                     sources.idms.push_back(idms);
                     most.entries += 1 + Members(idms->GetChannelCount());
                 }
-        most.groups += sources.devices.size() + sources.hosts.size() + sources.idms.size();
         out.push_back(std::move(sources));
     }
 }
@@ -356,7 +353,7 @@ void CAlarmDlg::CollectDeviceEntries()
     memberBlocks.clear();
     entryNames.clear();
     sourceIds.Clear();
-    groupNames.clear();
+    departmentNames.clear();
     EntriesChanged();
     rowCounter = 0;
     COrganizationCache* cache = host.OrganizationCache();
@@ -370,16 +367,16 @@ void CAlarmDlg::CollectDeviceEntries()
     MostUnder most;
     GatherSources(cache, kindView == 2, MembersMadeLater(), departments, most);
     entries.reserve(most.entries);
-    entryNames.reserve((most.groups + most.departments) * kNameRoom);
-    groupNames.reserve(most.groups);
+    entryNames.reserve(most.departments * kNameRoom);
+    departmentNames.reserve(most.departments);
     for (const DepartmentSources& sources : departments) {
-        const tagNameSpan deptName = AddEntryName(FieldText(sources.department->name));
+        const std::uint32_t department = AddDepartment(FieldText(sources.department->name));
         for (CFLDevice* device : SortedByName(sources.devices))
-            AddDeviceEntries(device, deptName);
+            AddDeviceEntries(device, department);
         for (CFLAlarmHost* alarmHost : SortedByName(sources.hosts))
-            AddAlarmHostEntries(alarmHost, deptName);
+            AddAlarmHostEntries(alarmHost, department);
         for (CFLiDms* idms : sources.idms)
-            AddIDmsEntries(idms, deptName);
+            AddIDmsEntries(idms, department);
     }
 }
 
@@ -393,10 +390,10 @@ tagNameSpan CAlarmDlg::AddEntryName(std::string_view name)
     return span;
 }
 
-std::uint32_t CAlarmDlg::AddGroupNames(tagNameSpan owner, tagNameSpan dept)
+std::uint32_t CAlarmDlg::AddDepartment(std::string_view name)
 {
-    groupNames.push_back({owner, dept});
-    return static_cast<std::uint32_t>(groupNames.size() - 1);
+    departmentNames.push_back(AddEntryName(name));
+    return static_cast<std::uint32_t>(departmentNames.size() - 1);
 }
 
 CString CAlarmDlg::EntryText(tagNameSpan name) const
@@ -488,12 +485,11 @@ void CAlarmDlg::ListedMembers(CFLDevice* device, std::vector<std::pair<int, int>
             members.emplace_back(DEVINFO_INPUT, number);
 }
 
-void CAlarmDlg::AddDeviceEntries(CFLDevice* device, tagNameSpan deptName)
+void CAlarmDlg::AddDeviceEntries(CFLDevice* device, std::uint32_t department)
 {
     COrganizationCache* cache = host.OrganizationCache();
     if (cache == nullptr || device == nullptr)
         return;
-    std::uint32_t names = 0;
     const char* const id = sourceIds.Add(device->deviceId);
     auto base = [&](int kind, int channel) {
         tagDeviceInfoList entry;
@@ -501,7 +497,7 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, tagNameSpan deptName)
         entry.row = rowCounter;
         entry.id = id;
         entry.channel = channel;
-        entry.groupNames = names;
+        entry.department = department;
         return entry;
     };
     if (device->IsCamera()) {
@@ -509,7 +505,6 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, tagNameSpan deptName)
         tagDeviceInfoList entry = base(DEVINFO_IPC, input ? 1 : 0);
         if (IsSourceListed(entry.id, 0, DEVINFO_IPC) < 0)
             return;
-        entry.groupNames = AddGroupNames(AddEntryName(FieldText(device->name)), deptName);
         entry.cells = CameraCells(input);
         entries.push_back(std::move(entry));
         rowCounter += 4;
@@ -519,7 +514,6 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, tagNameSpan deptName)
     if (MembersMadeLater()) {
         if (!HasGrantedMember(device))
             return;
-        names = AddGroupNames(AddEntryName(FieldText(device->name)), deptName);
         tagDeviceInfoList head = base(DEVINFO_DEVICE, 0);
         head.cells = DeviceCells();
         head.memberBlock = kMembersToMake;
@@ -531,7 +525,6 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, tagNameSpan deptName)
     ListedMembers(device, members);
     if (members.empty())
         return;
-    names = AddGroupNames(AddEntryName(FieldText(device->name)), deptName);
     tagDeviceInfoList head = base(DEVINFO_DEVICE, 0);
     head.cells = DeviceCells();
     entries.push_back(std::move(head));
@@ -563,7 +556,7 @@ void CAlarmDlg::MakeGroupMembers(tagDeviceInfoList& head)
         entry.row = head.row;
         entry.id = head.id;
         entry.channel = number;
-        entry.groupNames = head.groupNames;
+        entry.department = head.department;
         entry.cells = kind == DEVINFO_CHANNEL ? ChannelCells() : InputCells();
         block.push_back(std::move(entry));
     }
@@ -631,7 +624,7 @@ tagSourceAt CAlarmDlg::PositionOf(const tagDeviceInfoList& entry)
     return {static_cast<std::uint32_t>(entries.size()), 0};
 }
 
-void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, tagNameSpan deptName)
+void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, std::uint32_t department)
 {
     if (host.OrganizationCache() == nullptr || alarmHost == nullptr)
         return;
@@ -642,7 +635,7 @@ void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, tagNameSpan deptNam
     head.channel = 0;
     if (IsSourceListed(head.id, -2, -1) < 0)
         return;
-    head.groupNames = AddGroupNames(AddEntryName(FieldText(alarmHost->name)), deptName);
+    head.department = department;
     head.cells = DeviceCells();
     const tagDeviceInfoList headCopy = head;
     entries.push_back(std::move(head));
@@ -660,7 +653,7 @@ void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, tagNameSpan deptNam
         entry.row = rowCounter;
         entry.id = headCopy.id;
         entry.channel = number;
-        entry.groupNames = headCopy.groupNames;
+        entry.department = headCopy.department;
         entry.cells = ZoneCells();
         entries.push_back(std::move(entry));
     }
@@ -668,7 +661,7 @@ void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, tagNameSpan deptNam
     rowCounter += count == 0 ? 2 : ((count - 1) / 32) * 2 + 2;
 }
 
-CString CAlarmDlg::EntryNodeName(const tagDeviceInfoList& entry, bool& found)
+CString CAlarmDlg::EntryNodeName(const tagDeviceInfoList& entry, bool& found) const
 {
     found = false;
     COrganizationCache* cache = host.OrganizationCache();

@@ -84,4 +84,47 @@ TEST(SourceCells, KeepEveryCellByKeyInOrderAsTheyGrow)
     }
 }
 
+// An assignment replaces whatever cells it meets, in place or on the heap, and leaves its source
+// as it was; the heap blocks it replaces are freed (the leak checker of the sanitizer build).
+TEST(SourceCells, AnAssignmentReplacesTheCellsItMeets)
+{
+    auto made = [](int count, int code) {
+        tagSourceCells cells;
+        for (int key = 0; key < count; ++key)
+            cells[key].alarmCode = static_cast<std::int16_t>(code + key);
+        return cells;
+    };
+    auto codes = [](const tagSourceCells& cells) {
+        std::vector<int> out;
+        for (const auto& [key, cell] : cells)
+            out.push_back(cell.alarmCode);
+        return out;
+    };
+    const int sizes[] = {0, 1, 3, 4, 25};
+    for (int from : sizes)
+        for (int to : sizes) {
+            SCOPED_TRACE(testing::Message() << from << " cells over " << to);
+            const tagSourceCells source = made(from, 100);
+            tagSourceCells copied = made(to, 500);
+            copied = source;
+            EXPECT_EQ(codes(copied), codes(source));
+            EXPECT_EQ(codes(source), codes(made(from, 100)));
+            tagSourceCells moved = made(to, 500);
+            tagSourceCells taken = made(from, 100);
+            moved = std::move(taken);
+            EXPECT_EQ(codes(moved), codes(source));
+            EXPECT_TRUE(taken.empty());  // NOLINT(bugprone-use-after-move)
+            // Each keeps its own cells afterwards.
+            copied[-1].alarmCode = 1;
+            moved[-1].alarmCode = 2;
+            EXPECT_EQ(source.find(-1), source.end());
+            EXPECT_EQ(copied.find(-1)->second.alarmCode, 1);
+            EXPECT_EQ(moved.find(-1)->second.alarmCode, 2);
+        }
+    tagSourceCells self = made(25, 100);
+    const tagSourceCells& alias = self;
+    self = alias;
+    EXPECT_EQ(codes(self), codes(made(25, 100)));
+}
+
 }  // namespace

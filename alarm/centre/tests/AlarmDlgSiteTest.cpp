@@ -385,6 +385,63 @@ TEST_F(AlarmCentreLargeDepartmentsSite, DepartmentsOffThePageComeWhenReachedAsTh
     CompareViews({0, 1, 0});
 }
 
+// The tiles name each source by its device and department, read from the organisation: at the first
+// show, in every order, after a view listed nothing and the list was made again, and at the second
+// and third show.
+TEST_F(AlarmCentreLargeDepartmentsSite, TilesNameTheirDeviceAndDepartmentInEveryOrderAndShow)
+{
+    Open();
+    ui.Click(ui.Control(dialog->GetSafeHwnd(), 5071));  // the board
+    ui.Pump();
+    ASSERT_EQ(dialog->tileBoard, 1);
+    auto expectNames = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::set<std::string> departments;
+        std::size_t listed = 0;
+        for (const tagDeviceInfoList& entry : dialog->AllSources()) {
+            CFLDevice* device = cache.FindDevice(entry.id);
+            const std::unique_ptr<CFLDepartment> department = cache.CopyDeviceDepartment(entry.id);
+            ASSERT_TRUE(device != nullptr && department != nullptr) << entry.id;
+            EXPECT_EQ(dialog->OwnerName(entry), CString(device->name)) << entry.id << " kind " << entry.kind;
+            EXPECT_EQ(dialog->DeptName(entry), CString(department->name)) << entry.id << " kind " << entry.kind;
+            departments.insert(department->name);
+            ++listed;
+        }
+        EXPECT_EQ(listed, 120u * (1 + 2 + 1)) << "each recorder, its two channels and its input";
+        EXPECT_GE(departments.size(), 10u);
+        // What the board shows: a summary tile its device and department, a kind tile its own
+        // source's name, its device and department.
+        ASSERT_FALSE(dialog->boardTiles.empty());
+        for (const CAlarmDlg::tagBoardTile& tile : dialog->boardTiles) {
+            const tagDeviceInfoList& entry = dialog->SourceAt(tile.at);
+            const CString owner(cache.FindDevice(entry.id)->name);
+            const CString department(cache.CopyDeviceDepartment(entry.id)->name);
+            const bool summary = tile.window->kind == CAlarmShowBtn::kSummary;
+            EXPECT_EQ(tile.window->second, summary ? department : owner) << tile.id;
+            EXPECT_EQ(tile.window->third, summary ? owner : department) << tile.id;
+        }
+    };
+    expectNames("first show");
+    const struct {
+        UINT button;
+        const char* what;
+    } steps[] = {{1188, "by name"}, {1189, "by state"},    {1198, "alarm hosts"}, {1197, "devices"},
+                 {1187, "by tree"}, {1099, "second show"}, {1099, "third show"}};
+    for (const auto& step : steps) {
+        ui.Click(ui.Control(dialog->GetSafeHwnd(), static_cast<int>(step.button)));
+        ui.Pump();
+        if (step.button == 1099) {
+            ASSERT_FALSE(dialog->IsWindowVisible()) << "hidden";
+            Open();
+        }
+        if (step.button == 1198) {
+            EXPECT_TRUE(dialog->entries.empty()) << "a site without alarm hosts lists none";
+            continue;
+        }
+        expectNames(step.what);
+    }
+}
+
 // Twelve recorders of four channels and an input, in one department: 48 rows, more than the
 // list shows at once.
 class AlarmCentreRowsSite : public AlarmCentreSite {
