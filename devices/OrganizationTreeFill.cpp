@@ -853,7 +853,8 @@ void InsertDepartment(IOrgTreeTarget& tree, Level& level, CFLDepartment* departm
 }
 
 // No fewer than the items a fill places below a department, and the device channels among them,
-// as InsertDepartment walks it with rights and arming left aside.
+// as InsertDepartment walks it with rights and arming left aside; members it leaves for later are
+// not counted.
 struct ItemsAtMost {
     std::size_t items = 0;
     // The search's record lists as well the channels of devices whose children come later.
@@ -870,6 +871,10 @@ void CountItemsBelow(CFLXmlNode* department, const OrgTreeFillOptions& options, 
         ++count.recorded;
         CountItemsBelow(child, options, count);
     }
+    // A new department's members are placed when the tree reaches them (InsertDepartment): room
+    // for them now would be pages put in for rows that mostly never come.
+    if (membersLaterTaken)
+        return;
     const std::size_t itemsBefore = count.items;
     const int family = options.family;
     const int kinds = options.kinds;
