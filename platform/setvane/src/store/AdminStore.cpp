@@ -572,9 +572,12 @@ public:
         return nullptr;
     }
 
-    std::shared_ptr<const SiteData> Find(std::string_view text)
+    // A text's key: its size and hash, taken once for both calls below (megabytes to hash).
+    using Key = std::pair<std::size_t, std::size_t>;
+    static Key KeyOf(std::string_view text) { return {text.size(), std::hash<std::string_view>{}(text)}; }
+
+    std::shared_ptr<const SiteData> Find(const Key& key)
     {
-        const Key key = KeyOf(text);
         std::lock_guard<std::mutex> guard(lock);
         for (const Entry& entry : entries)
             if (entry.key == key)
@@ -583,10 +586,8 @@ public:
     }
 
     // file: the file the text was read from, when a later write cannot keep its signature.
-    void Keep(std::string_view text, const std::optional<FileSignature>& file,
-              const std::shared_ptr<const SiteData>& site)
+    void Keep(const Key& key, const std::optional<FileSignature>& file, const std::shared_ptr<const SiteData>& site)
     {
-        const Key key = KeyOf(text);
         std::lock_guard<std::mutex> guard(lock);
         std::erase_if(entries,
                       [&](const Entry& e) { return e.site.expired() || e.key == key || (file && e.file == file); });
@@ -594,9 +595,6 @@ public:
     }
 
 private:
-    using Key = std::pair<std::size_t, std::size_t>;
-    static Key KeyOf(std::string_view text) { return {text.size(), std::hash<std::string_view>{}(text)}; }
-
     struct Entry {
         Key key;
         std::optional<FileSignature> file;
@@ -1186,17 +1184,18 @@ int AdminStore::Load(const std::string& path, const DevicesListed& listed)
     MakeOwnerOnly(usersPath);
     std::string error;
     if (loadedSite == nullptr) {
-        loadedSite = SharedParses().Find(siteText);
+        const ParsedSites::Key key = ParsedSites::KeyOf(siteText);
+        loadedSite = SharedParses().Find(key);
         if (loadedSite == nullptr) {
             auto parsed = std::make_shared<SiteData>();
             if (ParseSite(std::string_view(siteText), *parsed, &error, listed) != STORE_OK) {
                 unreadableFile = sitePath;
             } else {
                 loadedSite = std::move(parsed);
-                SharedParses().Keep(siteText, siteFile, loadedSite);
+                SharedParses().Keep(key, siteFile, loadedSite);
             }
         } else if (siteFile) {
-            SharedParses().Keep(siteText, siteFile, loadedSite);
+            SharedParses().Keep(key, siteFile, loadedSite);
         }
     }
     std::vector<UserInfo> loadedUsers;
