@@ -367,6 +367,7 @@ bool ReadWalls(pugi::xml_node server, std::vector<WallInfo>& out, const Report& 
 bool ReadNamed(pugi::xml_node parent, const char* name, std::vector<NamedNumber>& out, int maxNumber,
                const Report& report)
 {
+    out.reserve(out.size() + CountChildren(parent, name));
     NumbersSeen seen;
     return ForEachChild(parent, name, [&](pugi::xml_node e) {
         Reader r(e, report);
