@@ -859,13 +859,44 @@ int CorvexSimulator::CopyOrganization(CFLOrganization* root)
 {
     if (root == nullptr)
         return -1;
-    std::lock_guard<std::mutex> guard(lock);
-    if (!loggedIn || user == nullptr)
-        return 0;
+    // What the user sees is taken under the lock, the nodes are made outside it: at a large site
+    // making them takes tens of milliseconds, and every call of the program meanwhile (the login's
+    // own settings among them, while the main window waits to be shown) waited for the lock.
+    std::shared_ptr<const setvane::SiteData> site;
+    std::vector<std::pair<const setvane::DeviceInfo*, setvane::Grant>> devices;
+    std::vector<std::pair<const setvane::ServerInfo*, setvane::Grant>> servers;
+    std::vector<const setvane::AlarmHostInfo*> hosts;
+    std::vector<const setvane::IdmsInfo*> idms;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!loggedIn || user == nullptr)
+            return 0;
+        site = store.SharedSite();
+        devices.reserve(site->devices.size());
+        for (const setvane::DeviceInfo& d : site->devices) {
+            std::string id = std::to_string(d.number);
+            if (objectIndex.count(Key("Device", id)) == 0)
+                continue;
+            if (auto grant = store.GrantOf(*user, "device", id))
+                devices.emplace_back(&d, std::move(*grant));
+        }
+        for (const setvane::ServerInfo& s : site->servers) {
+            if (objectIndex.count(Key("Server", s.id)) == 0)
+                continue;
+            if (auto grant = store.GrantOf(*user, "server", s.id))
+                servers.emplace_back(&s, std::move(*grant));
+        }
+        for (const setvane::AlarmHostInfo& h : site->alarmHosts)
+            if (objectIndex.count(Key("AlarmHost", h.id)) != 0)
+                hosts.push_back(&h);
+        for (const setvane::IdmsInfo& n : site->idms)
+            if (objectIndex.count(Key("IDms", n.id)) != 0)
+                idms.push_back(&n);
+    }
     std::map<int, CFLDepartment*> made;
     // Parents may be listed after their children: place what can be placed until nothing moves.
     std::vector<const setvane::DepartmentInfo*> waiting;
-    for (const setvane::DepartmentInfo& d : store.Site().departments)
+    for (const setvane::DepartmentInfo& d : site->departments)
         waiting.push_back(&d);
     bool moved = true;
     while (!waiting.empty() && moved) {
@@ -897,23 +928,18 @@ int CorvexSimulator::CopyOrganization(CFLOrganization* root)
         root->AddDepartment(0, node);
         made[d->id] = node;
     }
-    for (const setvane::DeviceInfo& d : store.Site().devices) {
-        std::string id = std::to_string(d.number);
-        auto grant = store.GrantOf(*user, "device", id);
-        if (objectIndex.count(Key("Device", id)) != 0 && grant && made.count(d.departmentId) != 0)
-            made[d.departmentId]->AddDevice(0, MakeDeviceNode(d, *grant));
-    }
-    for (const setvane::ServerInfo& s : store.Site().servers) {
-        auto grant = store.GrantOf(*user, "server", s.id);
-        if (objectIndex.count(Key("Server", s.id)) != 0 && grant && made.count(s.departmentId) != 0)
-            made[s.departmentId]->AddServer(0, MakeServerNode(s, *grant));
-    }
-    for (const setvane::AlarmHostInfo& h : store.Site().alarmHosts)
-        if (objectIndex.count(Key("AlarmHost", h.id)) != 0 && made.count(h.departmentId) != 0)
-            made[h.departmentId]->AddAlarmHost(0, MakeHostNode(h));
-    for (const setvane::IdmsInfo& n : store.Site().idms)
-        if (objectIndex.count(Key("IDms", n.id)) != 0 && made.count(n.departmentId) != 0)
-            made[n.departmentId]->AddIDms(0, MakeIdmsNode(n));
+    for (const auto& [d, grant] : devices)
+        if (auto department = made.find(d->departmentId); department != made.end())
+            department->second->AddDevice(0, MakeDeviceNode(*d, grant));
+    for (const auto& [s, grant] : servers)
+        if (auto department = made.find(s->departmentId); department != made.end())
+            department->second->AddServer(0, MakeServerNode(*s, grant));
+    for (const setvane::AlarmHostInfo* h : hosts)
+        if (auto department = made.find(h->departmentId); department != made.end())
+            department->second->AddAlarmHost(0, MakeHostNode(*h));
+    for (const setvane::IdmsInfo* n : idms)
+        if (auto department = made.find(n->departmentId); department != made.end())
+            department->second->AddIDms(0, MakeIdmsNode(*n));
     return 0;
 }
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "SiteFixture.h"
 #include "SiteGenerator.h"
@@ -152,6 +156,48 @@ TEST(CorvexOrganization, CopiedTreeHoldsTheSiteWithTheUsersRights)
     EXPECT_TRUE(devices["1007"]->IsDecoder());
     EXPECT_EQ(devices["1001"]->GetAlarmCount(), 4);
     EXPECT_EQ(root.GetDepartment(root.FirstDepartmentId())->GetAlarmHostCount(), 1);
+}
+
+// The program copies the organisation on a thread of its own while its login goes on (its
+// settings, the main window's first paint): what it asks the library meanwhile is answered at once,
+// not once the copy is made.
+TEST(CorvexOrganization, CallsWhileACopyIsMadeAreAnsweredWithoutWaitingForIt)
+{
+    SiteFixture site;
+    ASSERT_TRUE(site.LoginAndConnect());
+    // A tree that holds the copy at its first department until the test lets it go on.
+    struct HeldTree : CFLOrganization {
+        std::promise<void> reached;
+        std::shared_future<void> goOn;
+        bool first = true;
+        int AddDepartment(int key, CFLDepartment* child) override
+        {
+            if (std::exchange(first, false)) {
+                reached.set_value();
+                goOn.wait_for(std::chrono::seconds(10));
+            }
+            return CFLOrganization::AddDepartment(key, child);
+        }
+    };
+    std::promise<void> goOn;
+    HeldTree root;
+    root.goOn = goOn.get_future().share();
+    std::future<void> reached = root.reached.get_future();
+    std::thread copier([&] { EXPECT_EQ(site.corvex->CopyOrganization(&root), 0); });
+    ASSERT_EQ(reached.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    int state = -1;
+    std::future<int> answer =
+        std::async(std::launch::async, [&] { return site.corvex->GetDeviceOnlineState("1001", &state); });
+    EXPECT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the call waited for the copy";
+    goOn.set_value();
+    copier.join();
+    EXPECT_EQ(answer.get(), 0);
+    EXPECT_EQ(state, 1);
+    std::map<std::string, CFLDevice*> devices;
+    std::map<std::string, int> departments;
+    CollectDevices(&root, devices, departments);
+    EXPECT_EQ(departments.size(), 4u);
+    EXPECT_EQ(devices.size(), 7u);
 }
 
 TEST(CorvexOrganization, OperatorSeesOnlyGrantedDevicesWithTheirOwnRights)

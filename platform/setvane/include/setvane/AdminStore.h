@@ -245,6 +245,9 @@ public:
     // simulated server's login) share one read-only parse of it, as two processes would each have
     // read their own: neither sees the other's edits.
     const SiteData& Site() const { return *site; }
+    // The same, kept alive for a reader that goes on after the store is loaded again. An edit
+    // (EditSite) changes the site it points at in place.
+    std::shared_ptr<const SiteData> SharedSite() const { return site; }
     // The store's own site to change, copied from the shared parse at the first edit.
     SiteData& EditSite();
 
