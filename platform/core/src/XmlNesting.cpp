@@ -16,13 +16,10 @@ public:
         : p(text), end(text + length), limit(limit < XML_MAX_NESTING ? limit : XML_MAX_NESTING)
     {}
 
-    // Where the root element's children lie, each from its '<' to past its end; filled by Within.
-    struct Child {
-        std::string_view name;
-        const char* begin;
-        const char* end;
-    };
-    std::vector<Child> children;
+    // Where the root element's children lie, each from its '<' to past its end (empty while the
+    // child is open: none is shorter than "<a/>"); filled by Within, and taken as they are by the
+    // split: a large document has tens of thousands.
+    std::vector<XmlRootChild> children;
     const char* rootBegin = nullptr;    // the root's '<'
     const char* rootContent = nullptr;  // past the root's start tag; null for an empty root
     const char* rootEnd = nullptr;      // past the root's end tag
@@ -249,8 +246,10 @@ private:
             return false;
         ++p;
         --depth;
-        if (keepChildren && depth == 1 && rootEnd == nullptr && !children.empty() && children.back().end == nullptr)
-            children.back().end = p;
+        if (keepChildren && depth == 1 && rootEnd == nullptr && !children.empty() && children.back().text.empty()) {
+            const char* begin = children.back().text.data();
+            children.back().text = std::string_view(begin, static_cast<std::size_t>(p - begin));
+        }
         if (keepChildren && depth == 0 && rootEnd == nullptr)
             rootEnd = p;
         return true;
@@ -266,7 +265,7 @@ private:
             rootContent = p;
         } else if (before == 1) {
             // A child with content ends at its end tag; an empty one here.
-            children.push_back({openedName, at, depth == 1 ? p : nullptr});
+            children.push_back({openedName, std::string_view(at, depth == 1 ? static_cast<std::size_t>(p - at) : 0)});
         }
     }
 
@@ -337,8 +336,8 @@ bool ScanRoot(NestingScan& scan)
         return true;
     if (scan.rootEnd == nullptr)
         return false;
-    for (const NestingScan::Child& child : scan.children)
-        if (child.end == nullptr)
+    for (const XmlRootChild& child : scan.children)
+        if (child.text.empty())
             return false;
     return true;
 }
@@ -358,9 +357,7 @@ std::optional<XmlRootSplit> XmlSplitRoot(std::string_view text)
     split.before = Span(text.data(), scan.rootBegin);
     split.startTag = Span(scan.rootBegin, scan.rootContent);
     split.rootName = scan.rootName;
-    split.children.reserve(scan.children.size());
-    for (const NestingScan::Child& child : scan.children)
-        split.children.push_back({child.name, Span(child.begin, child.end)});
+    split.children = std::move(scan.children);
     return split;
 }
 
@@ -374,8 +371,8 @@ std::optional<std::string> XmlKeepingRootChildren(std::string_view text, std::in
     if (scan.rootContent == nullptr)
         return std::string(text);
     std::string out(text.data(), static_cast<std::size_t>(scan.rootContent - text.data()));
-    for (const NestingScan::Child& child : scan.children)
+    for (const XmlRootChild& child : scan.children)
         if (std::find(kept.begin(), kept.end(), child.name) != kept.end())
-            out.append(child.begin, child.end).append("\n");
+            out.append(child.text).append("\n");
     return out.append("</").append(scan.rootName).append(">");
 }
