@@ -7,20 +7,7 @@
 #include <thread>
 #include <utility>
 
-#include <algorithm>
-
-#include <sys/resource.h>
-#include <unistd.h>
-
-// The calling thread gives way to the start's own thread: on a few cores, work begun ahead of its
-// need took turns with the start's serial steps, which are what the operator waits for. Whatever
-// that thread waits for still gets the cores, since it then runs nothing. Threads this one starts
-// inherit the lower priority.
-inline void GiveWayToTheStart()
-{
-    const auto self = static_cast<id_t>(::gettid());
-    ::setpriority(PRIO_PROCESS, self, std::min(::getpriority(PRIO_PROCESS, self) + 10, 19));
-}
+#include "win/Threads.h"
 
 // Work begun on a thread of its own ahead of its need. Whoever asks for its result first and finds
 // it not yet begun does it there and then: on a loaded machine a new thread can wait for a core

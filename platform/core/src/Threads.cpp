@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -650,4 +651,10 @@ void PlatformResumeOtherThreads()
         slot.count.store(0, std::memory_order_release);
         slot.threadId.store(0, std::memory_order_release);
     }
+}
+
+void GiveWayToTheStart()
+{
+    const auto self = static_cast<id_t>(::gettid());
+    ::setpriority(PRIO_PROCESS, self, std::min(::getpriority(PRIO_PROCESS, self) + 10, 19));
 }

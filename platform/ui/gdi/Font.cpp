@@ -1,6 +1,7 @@
 #include "gdi/Font.h"
 
 #include "win/FontLibrary.h"
+#include "win/Threads.h"
 #include "win/Utf.h"
 
 #include <fontconfig/fontconfig.h>
@@ -461,6 +462,9 @@ void StartFontLibrary(std::vector<LOGFONTW> firstFonts)
         return;
     ++fontLibraryReaders;
     start.thread = std::thread([fonts = std::move(firstFonts)] {
+        // Its faces are first drawn by the login dialog: meanwhile the start's own steps and the
+        // pictures they wait for come first.
+        GiveWayToTheStart();
         vela::ui::Lib();
         --fontLibraryReaders;
         // The faces stay among the recently used ones, which the first windows' fonts then find.

@@ -83,6 +83,12 @@ void PlatformSetTerminateBound(DWORD milliseconds);
 // The calling thread's stop token: true once TerminateThread has asked it to stop.
 bool PlatformThreadStopRequested();
 
+// The calling thread gives way to the start's own thread: on a few cores, work begun ahead of its
+// need took turns with the start's serial steps, which are what the operator waits for. Whatever
+// that thread waits for still gets the cores, since it then runs nothing. Threads this one starts
+// inherit the lower priority.
+void GiveWayToTheStart();
+
 // Thread snapshot of the tool-help library: the threads of this process only.
 constexpr DWORD TH32CS_SNAPHEAPLIST = 0x00000001;
 constexpr DWORD TH32CS_SNAPPROCESS = 0x00000002;
