@@ -1334,7 +1334,10 @@ std::optional<Grant> AdminStore::GrantOf(const UserInfo& user, const std::string
 
 std::vector<const DeviceInfo*> AdminStore::DevicesOf(const UserInfo& user) const
 {
+    // Room for every device at once: at each login of a site of thousands the list grew by
+    // doubling, copied into fresh memory each time, on the thread the login waits on.
     std::vector<const DeviceInfo*> out;
+    out.reserve(site->devices.size());
     for (const DeviceInfo& d : site->devices)
         if (GrantOf(user, "device", std::to_string(d.number)))
             out.push_back(&d);
