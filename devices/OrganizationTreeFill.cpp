@@ -940,7 +940,8 @@ int DepartmentVisible(CFLXmlNode* department, int kinds, int purpose, int family
 
 int DeviceVisible(CFLDevice* device, int kinds, int purpose, int armedOnly)
 {
-    const std::string id = IdOf(FieldText(device->deviceId));
+    // Only the armed-only tree asks for the arming by id; a show of a large site asks every device.
+    const std::string id = armedOnly == 1 ? IdOf(FieldText(device->deviceId)) : std::string();
     if (device->IsCamera()) {
         if (armedOnly == 1 && GetNodeAlarmState(0, 0, id.c_str()) == 0)
             return 0;
@@ -954,14 +955,14 @@ int DeviceVisible(CFLDevice* device, int kinds, int purpose, int armedOnly)
                    ? 1
                    : 0;
     }
-    // The first channel shown decides; the rest are not walked.
-    auto shown = [&](CFLChannel* channel) {
-        return ChannelGrantedForPurpose(device->rights, purpose, channel->number) &&
-               !(armedOnly == 1 && GetNodeAlarmState(0, channel->number, id.c_str()) == 0);
-    };
-    if (FirstCursorChild(device, &CFLDevice::FirstChannelId, &CFLDevice::GetChannel, &CFLDevice::NextChannel,
-                         &CFLDevice::IsChannelCursorValid, shown) != nullptr)
-        return 1;
+    // The first channel shown decides. The device's list is read at once rather than through the
+    // cursor's look-ups, which every device of a large site paid at each show.
+    thread_local std::vector<CFLChannel*> channels;
+    ChannelsOf(device, channels);
+    for (CFLChannel* channel : channels)
+        if (ChannelGrantedForPurpose(device->rights, purpose, channel->number) &&
+            !(armedOnly == 1 && GetNodeAlarmState(0, channel->number, id.c_str()) == 0))
+            return 1;
     if (kinds == 2 || kinds == 8) {
         for (CFLAlarm* input : AlarmInputsOf(device))
             if (AlarmInputShown(device, input, armedOnly))

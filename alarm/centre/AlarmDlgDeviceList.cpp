@@ -441,26 +441,24 @@ bool ChannelGranted(const CFLDevice& device, int number)
            device.rights.IsChannelGranted(RIGHT_BLOCK_OTHER, number);
 }
 
-// Whether one of the device's first kMaxNumbered channels or inputs is granted: a walk that mostly
-// stops at the first.
+// Whether one of the device's first kMaxNumbered channels or inputs is granted: mostly the first
+// channel answers. The channels are read from the device's list at once, without the cursor's
+// look-ups: the first show of a large site asks ten thousand devices.
 bool HasGrantedMember(CFLDevice* device)
 {
-    int seen = 0;
-    auto granted = [&](int block, int number) {
-        if (seen++ >= kMaxNumbered)
+    thread_local std::vector<CFLChannel*> channels;
+    ChannelsOf(device, channels);
+    const std::size_t walked = std::min(channels.size(), static_cast<std::size_t>(kMaxNumbered));
+    for (std::size_t i = 0; i < walked; ++i)
+        if (ChannelGranted(*device, channels[i]->number))
             return true;
-        return block == RIGHT_BLOCK_ALARM ? device->rights.IsChannelGranted(RIGHT_BLOCK_ALARM, number)
-                                          : ChannelGranted(*device, number);
-    };
-    const CFLChannel* channel =
-        FirstCursorChild(device, &CFLDevice::FirstChannelId, &CFLDevice::GetChannel, &CFLDevice::NextChannel,
-                         &CFLDevice::IsChannelCursorValid, [&](CFLChannel* c) { return granted(0, c->number); });
-    if (channel != nullptr && seen <= kMaxNumbered)
-        return true;
-    seen = 0;
+    int seen = 0;
     const CFLAlarm* input = FirstCursorChild(device, &CFLDevice::FirstAlarmId, &CFLDevice::GetAlarm,
-                                             &CFLDevice::NextAlarm, &CFLDevice::IsAlarmCursorValid,
-                                             [&](CFLAlarm* a) { return granted(RIGHT_BLOCK_ALARM, a->number); });
+                                             &CFLDevice::NextAlarm, &CFLDevice::IsAlarmCursorValid, [&](CFLAlarm* a) {
+                                                 if (seen++ >= kMaxNumbered)
+                                                     return true;
+                                                 return device->rights.IsChannelGranted(RIGHT_BLOCK_ALARM, a->number);
+                                             });
     return input != nullptr && seen <= kMaxNumbered;
 }
 
