@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 class NestingScan {
 public:
     NestingScan(const char* text, std::size_t length, int limit)
-        : p(text), end(text + length), limit(limit < XML_MAX_NESTING ? limit : XML_MAX_NESTING)
+        : begin(text), p(text), end(text + length), limit(limit < XML_MAX_NESTING ? limit : XML_MAX_NESTING)
     {}
 
     // Where the root element's children lie, each from its '<' to past its end (empty while the
@@ -26,6 +27,7 @@ public:
     bool malformed = false;             // the parser would stop with an error
     std::string_view rootName;
     bool keepChildren = false;
+    const XmlRootChildClosed* closed = nullptr;  // told of each child of the root as it ends
 
     bool Within()
     {
@@ -247,8 +249,9 @@ private:
         ++p;
         --depth;
         if (keepChildren && depth == 1 && rootEnd == nullptr && !children.empty() && children.back().text.empty()) {
-            const char* begin = children.back().text.data();
-            children.back().text = std::string_view(begin, static_cast<std::size_t>(p - begin));
+            const char* from = children.back().text.data();
+            children.back().text = std::string_view(from, static_cast<std::size_t>(p - from));
+            TellClosed();
         }
         if (keepChildren && depth == 0 && rootEnd == nullptr)
             rootEnd = p;
@@ -266,7 +269,15 @@ private:
         } else if (before == 1) {
             // A child with content ends at its end tag; an empty one here.
             children.push_back({openedName, std::string_view(at, depth == 1 ? static_cast<std::size_t>(p - at) : 0)});
+            if (depth == 1)
+                TellClosed();
         }
+    }
+
+    void TellClosed()
+    {
+        if (closed != nullptr && *closed)
+            (*closed)(std::string_view(begin, static_cast<std::size_t>(rootBegin - begin)), children.back());
     }
 
     bool Node()
@@ -304,6 +315,7 @@ private:
         return depth + opens <= limit;
     }
 
+    const char* begin;
     const char* p;
     const char* end;
     int limit;
@@ -346,11 +358,12 @@ std::string_view Span(const char* begin, const char* end) { return {begin, stati
 
 }  // namespace
 
-std::optional<XmlRootSplit> XmlSplitRoot(std::string_view text)
+std::optional<XmlRootSplit> XmlSplitRoot(std::string_view text, const XmlRootChildClosed& closed)
 {
     text = text.substr(0, strnlen(text.data(), text.size()));  // the parser stops at a zero byte
     NestingScan scan(text.data(), text.size(), XML_MAX_NESTING);
     scan.keepChildren = true;
+    scan.closed = &closed;
     if (!ScanRoot(scan) || scan.rootContent == nullptr)
         return std::nullopt;
     XmlRootSplit split;

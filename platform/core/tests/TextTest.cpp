@@ -376,7 +376,9 @@ TEST(XmlText, EscapesWhatWouldBreakTheMarkupAndKeepsTheRest)
 
 // A document is cut at its root's children where the parser would end each: a comment, a CDATA
 // section or an attribute value ends at the first whole end mark, however often the mark's first
-// character comes before it, and a mark that never comes leaves the document uncut.
+// character comes before it, and a mark that never comes leaves the document uncut. Each child of
+// the root, and none nested deeper, is told once as the scan ends it, with what stands before the
+// root.
 TEST(XmlText, ARootIsCutWhereTheParserEndsEachChild)
 {
     const struct Case {
@@ -390,9 +392,17 @@ TEST(XmlText, ARootIsCutWhereTheParserEndsEachChild)
         {"<S><a x='unended/></S>", {}},
         {"<S><!-- unended <a/></S>", {}},
         {"<S><a/><b", {}},
+        {"<?xml version='1.0'?>\n<!-- <S> --><S> <a><b/><c></c></a>text<d/><!-- <e/> --></S><f/>",
+         {"<a><b/><c></c></a>", "<d/>"}},
     };
     for (const Case& c : cases) {
-        const std::optional<XmlRootSplit> split = XmlSplitRoot(c.text);
+        std::vector<std::string> told;
+        std::vector<std::string_view> toldBefore;
+        const std::optional<XmlRootSplit> split =
+            XmlSplitRoot(c.text, [&](std::string_view before, const XmlRootChild& child) {
+                told.emplace_back(child.text);
+                toldBefore.push_back(before);
+            });
         if (c.children.empty()) {
             EXPECT_FALSE(split.has_value()) << c.text;
             continue;
@@ -402,6 +412,9 @@ TEST(XmlText, ARootIsCutWhereTheParserEndsEachChild)
         for (const XmlRootChild& child : split->children)
             children.emplace_back(child.text);
         EXPECT_EQ(children, c.children) << c.text;
+        EXPECT_EQ(told, c.children) << c.text;
+        for (std::string_view before : toldBefore)
+            EXPECT_TRUE(before.data() == split->before.data() && before == split->before) << c.text;
     }
 }
 

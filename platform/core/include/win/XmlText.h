@@ -6,6 +6,7 @@
 // stack.
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -43,7 +44,11 @@ struct XmlRootSplit {
     std::string_view rootName;
     std::vector<XmlRootChild> children;  // in the document's order
 };
-std::optional<XmlRootSplit> XmlSplitRoot(std::string_view text);
+// Each child, with what stands before the root, as soon as the scan has read past its end, in the
+// document's order: a reader can parse the children while the rest of a large text is scanned.
+// What was told stands only if the split comes back.
+using XmlRootChildClosed = std::function<void(std::string_view before, const XmlRootChild& child)>;
+std::optional<XmlRootSplit> XmlSplitRoot(std::string_view text, const XmlRootChildClosed& closed = {});
 
 // "&", "<", ">" and '"' as "&amp;", "&lt;", "&gt;" and "&quot;"; every other byte as it is.
 std::string EscapeXmlText(std::string_view text);
