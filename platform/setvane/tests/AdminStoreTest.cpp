@@ -595,6 +595,115 @@ TEST(AdminStore, AManyDeviceSiteKeepsItsOrderAndTellsItsFirstFault)
     }
 }
 
+// A site of many devices has them parsed while the rest of its file is still being read: whether
+// there are a few too few to read apart, just enough, or batches and one over, the devices keep their
+// order, the first fault in the file is told at its line, a fault after the devices or a file cut
+// inside its last device is told as the parser tells it for a small file, and nothing of the
+// devices parsed meanwhile is kept.
+TEST(AdminStore, DevicesParsedWhileTheFileIsReadTellWhatAReaderInOrderWould)
+{
+    // One device a line from line 3; device d has number 1000 + d and a channel.
+    auto site = [](int devices, const std::string& tail) {
+        std::string xml = "<Site>\n<Department id='1' name='a'/>\n";
+        for (int d = 0; d < devices; ++d)
+            xml += "<Device number='" + std::to_string(1000 + d) + "' department='1' name='d' type='NVR'>" +
+                   "<Channel number='0' id='" + std::to_string(d) + "'/></Device>\n";
+        return xml + tail;
+    };
+    auto parserSays = [](const std::string& xml) {
+        SiteData read;
+        std::string error;
+        EXPECT_EQ(ParseSite(xml, read, &error), STORE_MALFORMED);
+        EXPECT_FALSE(error.empty());
+        return error;
+    };
+    // Inside the last device's name.
+    auto cut = [](const std::string& xml) { return xml.substr(0, xml.rfind("name='d'") + 7); };
+    const std::string cutInsideTheLast = parserSays(cut(site(1, "</Site>")));
+    const std::string unclosedAfter = parserSays(site(1, "<Server id='s' department='1' name='n'></Site>"));
+    for (const int devices : {255, 256, 257, 64 * 9 + 1, 3000}) {
+        SCOPED_TRACE(devices);
+        const std::string good = site(devices, "</Site>");
+        SiteData read;
+        ASSERT_EQ(ParseSite(good, read), STORE_OK);
+        ASSERT_EQ(read.devices.size(), static_cast<std::size_t>(devices));
+        for (int d = 0; d < devices; ++d) {
+            ASSERT_EQ(read.devices[d].number, 1000 + d);
+            ASSERT_EQ(read.devices[d].channels.at(0).channelId, d);
+            ASSERT_EQ(read.FindDevice(1000 + d), &read.devices[d]);
+        }
+
+        auto with = [&](int device, const std::string& from, const std::string& to, std::string xml = {}) {
+            if (xml.empty())
+                xml = good;
+            const std::size_t line = xml.find("<Device number='" + std::to_string(1000 + device) + "'");
+            const std::size_t at = xml.find(from, line);
+            return xml.replace(at, from.size(), to);
+        };
+        const std::string last = std::to_string(1000 + devices - 1);
+        const std::string lastLine = std::to_string(devices + 2);
+        const struct Case {
+            const char* what;
+            std::string xml;
+            std::string told;
+        } cases[] = {
+            {"the last device's number taken from the first",
+             with(devices - 1, "number='" + last + "'", "number='1000'"),
+             "Device (line " + lastLine + "): device number not positive or repeated"},
+            {"a bad channel in the last device", with(devices - 1, "<Channel number='0'", "<Channel number='-1'"),
+             "Channel (line " + lastLine + "): channel number out of range or repeated"},
+            {"a bad channel in the first device and a taken number in the last",
+             with(0, "<Channel number='0'", "<Channel number='-1'",
+                  with(devices - 1, "number='" + last + "'", "number='1001'")),
+             "Channel (line 3): channel number out of range or repeated"},
+            {"the file cut inside its last device", cut(good), cutInsideTheLast},
+            {"an element left open after the devices", site(devices, "<Server id='s' department='1' name='n'></Site>"),
+             unclosedAfter},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::string error;
+            EXPECT_EQ(ParseSite(c.xml, read, &error), STORE_MALFORMED);
+            EXPECT_EQ(error, c.told);
+            EXPECT_TRUE(read.devices.empty());
+        }
+    }
+}
+
+// Texts that look like a device's start (in comments, or other elements' names) are no devices:
+// the site reads as without them and keeps no room for them.
+TEST(AdminStore, TextsThatLookLikeDevicesAreNoDevices)
+{
+    std::string xml = "<Site><Department id='1' name='a'/>";
+    constexpr int kDevices = 300;
+    for (int d = 0; d < kDevices; ++d) {
+        xml += "<!-- <Device number='1'/> <Device number='2'/> --><DeviceGroup id='" + std::to_string(d) + "'/>";
+        xml += "<Device number='" + std::to_string(1000 + d) + "' department='1' name='d' type='NVR'/>";
+    }
+    xml += "</Site>";
+    SiteData read;
+    ASSERT_EQ(ParseSite(xml, read), STORE_OK);
+    ASSERT_EQ(read.devices.size(), static_cast<std::size_t>(kDevices));
+    for (int d = 0; d < kDevices; ++d)
+        ASSERT_EQ(read.devices[d].number, 1000 + d);
+    EXPECT_LE(read.devices.capacity(), kDevices + kDevices / 8);
+}
+
+// A site of more devices than the store takes is refused, however far its devices were parsed
+// while its file was read.
+TEST(AdminStore, ASiteOfMoreDevicesThanTheStoreTakesIsRefused)
+{
+    std::string xml = "<Site><Department id='1' name='a'/>";
+    for (int d = 1; d <= 100001; ++d)
+        xml += "<Device number='" + std::to_string(d) + "' department='1' name='d' type='T'/>";
+    std::vector<std::size_t> told;
+    SiteData read;
+    EXPECT_EQ(ParseSite(xml + "</Site>", read, nullptr, [&](std::size_t listed) { told.push_back(listed); }),
+              STORE_MALFORMED);
+    EXPECT_TRUE(read.devices.empty());
+    EXPECT_EQ(told, std::vector<std::size_t>{100001});
+}
+
 // The store reads a site's file one device at a time; what it tells of a fault still names the
 // fault's line in the file, however the lines end, and a character reference is read in the
 // encoding the declaration gives.

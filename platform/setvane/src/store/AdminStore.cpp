@@ -8,6 +8,8 @@
 #include <cctype>
 #include <atomic>
 #include <bitset>
+#include <condition_variable>
+#include <deque>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -686,18 +688,235 @@ bool ParseStoreXml(pugi::xml_document& doc, std::string_view xml, std::string* e
     return refusal == nullptr;
 }
 
+// Parses a child of a document cut at its root into the document, its text copied into the buffer
+// the parse is made in; the parser's reason when it does not parse.
+const char* ParsePiece(const XmlRootChild& child, std::string& buffer, pugi::xml_document& into)
+{
+    buffer.assign(child.text);
+    return ParseRefusal(into.load_buffer_inplace(buffer.data(), buffer.size(), kParseFlags, pugi::encoding_utf8), into);
+}
+
+// The devices of a large site's file parsed while the rest of the file is still being cut at its
+// root: parsing is most of reading such a site, and its devices parse apart. The cut hands over each
+// device as it ends; a few threads parse them a batch at a time, each device into its place, and
+// the site checks them in order once the cut is done. A site of few devices starts no thread: its
+// devices are read one after the other, as the rest of the site.
+class EarlyDevices {
+public:
+    static constexpr std::size_t kApartFrom = 256;  // devices; fewer are read in order
+
+    // Kept small: every device has one, and what a fault tells is kept apart, for the few there are.
+    struct Outcome {
+        bool read = false;
+        bool numberRead = false;
+        std::ptrdiff_t name = 0;  // the device's name in its text
+        Report where;             // of the device's text
+    };
+
+    EarlyDevices(std::string_view text, std::string* error) : text(text), error(error) {}
+    EarlyDevices(const EarlyDevices&) = delete;
+    EarlyDevices& operator=(const EarlyDevices&) = delete;
+    ~EarlyDevices() { Stop(); }
+
+    // The cut's: each child of the root as it ends, in the document's order.
+    void Closed(std::string_view before, const XmlRootChild& child)
+    {
+        if (child.name != "Device" || tooMany)
+            return;
+        if (++listed > kMaxItems) {
+            tooMany = true;  // refused as they are read in order
+            Stop();
+            return;
+        }
+        if (listed == 1) {
+            document = before.data();
+            utf8 = DeclaredUtf8(before);
+        }
+        open.texts.push_back(child);
+        if (open.texts.size() == kBatch)
+            Hand();
+        if (listed == kApartFrom)
+            Start();
+    }
+
+    // Once the cut is done: every device it handed over parsed into its place (this thread parses
+    // with the others); false for a site read in order.
+    bool Finish()
+    {
+        if (!apart || tooMany)
+            return false;
+        Hand();
+        if (helpers.empty())
+            MakeRoom();
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            cutDone = true;
+        }
+        handed.notify_all();
+        Work();
+        helpers.clear();
+        return true;
+    }
+
+    // Drops what is not parsed yet and waits for the threads.
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            stopping = true;
+        }
+        handed.notify_all();
+        helpers.clear();
+    }
+
+    // After Finish: the devices in the file's order (their room may end past the last) and what
+    // reading each gave.
+    std::vector<DeviceInfo>& Devices() { return devices; }
+    const Outcome& OutcomeOf(std::size_t index) const { return outcomes[index]; }
+    std::string TakeFault(std::size_t index)
+    {
+        for (auto& [at, fault] : faults)
+            if (at == index)
+                return std::move(fault);
+        return {};
+    }
+
+private:
+    static constexpr std::size_t kBatch = 64;
+
+    struct Batch {
+        std::size_t first = 0;  // the place of its first device
+        std::vector<XmlRootChild> texts;
+    };
+
+    void Hand()
+    {
+        if (open.texts.empty())
+            return;
+        const std::size_t next = open.first + open.texts.size();
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            batches.push_back(std::move(open));
+        }
+        handed.notify_one();
+        open = Batch{next, {}};
+    }
+
+    // With the cut's thread, as many parse as the most of the earlier reading did; the first thread
+    // makes the devices' room while the cut goes on.
+    void Start()
+    {
+        apart = true;
+        constexpr unsigned kMostHelpers = 3;
+        const unsigned wanted = std::min(kMostHelpers, std::max(2u, std::thread::hardware_concurrency()) - 1);
+        try {
+            while (helpers.size() < wanted)
+                helpers.emplace_back([this, first = helpers.empty()] {
+                    if (first)
+                        MakeRoom();
+                    Work();
+                });
+        } catch (const std::system_error&) {
+            // No thread to be had: those started and the cut's thread, once done, parse it all.
+        }
+    }
+
+    // Room for every device the cut can hand over: each one's text begins with its start tag's
+    // opening, found far faster than the cut reads.
+    void MakeRoom()
+    {
+        static constexpr std::string_view kOpening = "<Device";
+        std::size_t room = 0;
+        for (std::string_view rest = text; room < kMaxItems; ++room) {
+            const void* found = ::memmem(rest.data(), rest.size(), kOpening.data(), kOpening.size());
+            if (found == nullptr)
+                break;
+            rest.remove_prefix(static_cast<std::size_t>(static_cast<const char*>(found) - rest.data()) +
+                               kOpening.size());
+        }
+        devices.resize(room);
+        outcomes.resize(room);
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            roomMade = true;
+        }
+        handed.notify_all();
+    }
+
+    void Work()
+    {
+        std::string piece;
+        pugi::xml_document parsed;
+        for (;;) {
+            const Batch* batch = nullptr;
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                handed.wait(guard, [&] { return stopping || (roomMade && (taken < batches.size() || cutDone)); });
+                if (stopping || taken == batches.size())
+                    return;
+                batch = &batches[taken++];  // a deque's elements stay where they are as it grows
+            }
+            Parse(*batch, piece, parsed);
+        }
+    }
+
+    void Parse(const Batch& batch, std::string& piece, pugi::xml_document& parsed)
+    {
+        for (std::size_t k = 0; k < batch.texts.size(); ++k) {
+            const std::size_t index = batch.first + k;
+            const char* parseError = ParsePiece(batch.texts[k], piece, parsed);
+            const pugi::xml_node e = parseError ? pugi::xml_node() : parsed.document_element();
+            const Report report{error, document, batch.texts[k].text.data(), utf8};
+            Outcome& outcome = outcomes[index];
+            std::string fault;
+            if (!e) {
+                fault = parseError;
+            } else {
+                outcome.where = report;
+                outcome.name = e.offset_debug();
+                Report own = report;
+                own.error = &fault;
+                outcome.read = ReadDeviceAlone(e, devices[index], outcome.numberRead, own);
+            }
+            if (!outcome.read) {
+                std::lock_guard<std::mutex> guard(lock);
+                faults.emplace_back(index, std::move(fault));
+            }
+        }
+    }
+
+    const std::string_view text;
+    std::string* const error;        // never written here: each fault is kept with its device
+    const char* document = nullptr;  // where rows are counted from: the file's start
+    bool utf8 = true;
+    std::size_t listed = 0;
+    bool tooMany = false;
+    bool apart = false;  // devices enough to parse apart
+    Batch open;          // the cut's, filling
+    // Made by one thread before the others parse, each device written by the thread that parses
+    // it, read once the threads are done.
+    std::vector<DeviceInfo> devices;
+    std::vector<Outcome> outcomes;
+    std::vector<std::jthread> helpers;
+
+    std::mutex lock;
+    std::condition_variable handed;
+    std::deque<Batch> batches;                                // guarded by lock while helpers run
+    std::size_t taken = 0;                                    // guarded by lock: batches begun
+    bool roomMade = false;                                    // guarded by lock
+    bool cutDone = false;                                     // guarded by lock
+    bool stopping = false;                                    // guarded by lock
+    std::vector<std::pair<std::size_t, std::string>> faults;  // guarded by lock
+};
+
 // The root's children by name, each visited as an element with where its problems are told.
 using ChildVisit = std::function<bool(pugi::xml_node, const Report&)>;
-// The index-th child of a name; a child that does not parse comes as null with the parser's reason.
-using IndexedChildVisit = std::function<void(std::size_t index, pugi::xml_node, const Report&, const char* parseError)>;
 class RootChildren {
 public:
     virtual ~RootChildren() = default;
     // Each child of the name in order (the first alone when firstOnly); false when a visit is,
     // when they are more than the store takes, or when one does not parse.
     virtual bool Each(const char* name, const ChildVisit& visit, bool firstOnly = false) = 0;
-    // Every child of the name, in no order and maybe several on threads at once.
-    virtual void EachAtOnce(const char* name, const IndexedChildVisit& visit) = 0;
     // Up to one past the most the store takes.
     virtual std::size_t Count(const char* name) const = 0;
 };
@@ -714,12 +933,6 @@ public:
             return !first || visit(first, report);
         }
         return ForEachChild(root, name, [&](pugi::xml_node e) { return visit(e, report); });
-    }
-    void EachAtOnce(const char* name, const IndexedChildVisit& visit) override
-    {
-        std::size_t index = 0;
-        for (pugi::xml_node child = root.child(name); child; child = child.next_sibling(name))
-            visit(index++, child, report, nullptr);
     }
     std::size_t Count(const char* name) const override { return CountChildren(root, name); }
 
@@ -746,7 +959,7 @@ public:
                 continue;
             if (++count > kMaxItems)
                 return false;
-            const char* parseError = Parse(child, piece, doc);
+            const char* parseError = ParsePiece(child, piece, doc);
             if (parseError != nullptr) {
                 if (error != nullptr)
                     *error = parseError;
@@ -760,41 +973,6 @@ public:
         return true;
     }
 
-    // Parsing is most of reading a large site, and its children parse apart: a few threads share
-    // them, a batch at a time.
-    void EachAtOnce(const char* name, const IndexedChildVisit& visit) override
-    {
-        std::vector<std::size_t> at;  // of each child of the name, its place among all children
-        for (std::size_t i = 0; i < split.children.size(); ++i)
-            if (split.children[i].name == name)
-                at.push_back(i);
-        constexpr std::size_t kBatch = 64;
-        std::atomic<std::size_t> next{0};
-        auto parse = [&] {
-            std::string text;
-            pugi::xml_document parsed;
-            for (std::size_t from; (from = next.fetch_add(kBatch)) < at.size();) {
-                for (std::size_t k = from; k < std::min(from + kBatch, at.size()); ++k) {
-                    const std::size_t i = at[k];
-                    const char* parseError = Parse(split.children[i], text, parsed);
-                    visit(k, parseError ? pugi::xml_node() : parsed.document_element(), ReportOf(split.children[i]),
-                          parseError);
-                }
-            }
-        };
-        constexpr unsigned kMostThreads = 4;
-        const std::size_t wanted = std::min<std::size_t>(
-            {kMostThreads, std::max(1u, std::thread::hardware_concurrency()), (at.size() + kBatch - 1) / kBatch});
-        std::vector<std::jthread> helpers;
-        try {
-            while (helpers.size() + 1 < wanted)
-                helpers.emplace_back(parse);
-        } catch (const std::system_error&) {
-            // No thread to be had: those started and this one parse it all.
-        }
-        parse();
-    }
-
     std::size_t Count(const char* name) const override
     {
         std::size_t listed = 0;
@@ -805,15 +983,6 @@ public:
     }
 
 private:
-    // Parses the child into the document, its text copied into the buffer the parse is made in;
-    // the parser's reason when it does not parse.
-    static const char* Parse(const XmlRootChild& child, std::string& buffer, pugi::xml_document& into)
-    {
-        buffer.assign(child.text);
-        return ParseRefusal(into.load_buffer_inplace(buffer.data(), buffer.size(), kParseFlags, pugi::encoding_utf8),
-                            into);
-    }
-
     // A child's problems are told at its rows in the document, which begins with what stands
     // before the root.
     Report ReportOf(const XmlRootChild& child) const { return {error, split.before.data(), child.text.data(), utf8}; }
@@ -825,52 +994,30 @@ private:
     pugi::xml_document doc;
 };
 
-// The devices, as one thread reading them in order would: a site of thousands has them read on
-// several threads at once, each into its place, and then checked in order, so that what is told of
-// a fault is the first fault in the file.
-bool ReadDevices(RootChildren& children, SiteData& site, std::string* error, const DevicesListed& told)
+// The devices, as one thread reading them in order would: a site of thousands has them parsed
+// apart as its file is cut (early), and then checked in order, so that what is told of a fault is
+// the first fault in the file.
+bool ReadDevices(RootChildren& children, SiteData& site, std::string* error, const DevicesListed& told,
+                 EarlyDevices* early)
 {
-    constexpr std::size_t kApartFrom = 256;
     const std::size_t listed = children.Count("Device");
     if (told)
         told(listed);
-    if (listed < kApartFrom || listed > kMaxItems) {
+    if (early == nullptr || listed < EarlyDevices::kApartFrom || listed > kMaxItems || !early->Finish()) {
         site.devices.reserve(listed);
         return children.Each("Device",
                              [&](pugi::xml_node e, const Report& report) { return ReadDevice(e, site, report); });
     }
-    // Kept small: every device has one, and what a fault tells is kept apart, for the few there are.
-    struct Outcome {
-        bool read = false;
-        bool numberRead = false;
-        std::ptrdiff_t name = 0;  // the device's name in its text
-        Report where;             // of the device's text
-    };
-    std::vector<Outcome> outcomes(listed);
-    std::mutex faultsLock;
-    std::vector<std::pair<std::size_t, std::string>> faults;  // guarded by faultsLock
-    site.devices.resize(listed);
-    children.EachAtOnce("Device",
-                        [&](std::size_t index, pugi::xml_node e, const Report& report, const char* parseError) {
-                            Outcome& outcome = outcomes[index];
-                            std::string fault;
-                            if (!e) {
-                                fault = parseError;
-                            } else {
-                                outcome.where = report;
-                                outcome.name = e.offset_debug();
-                                Report own = report;
-                                own.error = &fault;
-                                outcome.read = ReadDeviceAlone(e, site.devices[index], outcome.numberRead, own);
-                            }
-                            if (!outcome.read) {
-                                std::lock_guard<std::mutex> guard(faultsLock);
-                                faults.emplace_back(index, std::move(fault));
-                            }
-                        });
+    std::vector<DeviceInfo>& devices = early->Devices();
+    devices.resize(listed);
+    // Room made for more devices than the file has (other elements' texts may look like theirs)
+    // is given back.
+    if (devices.capacity() > listed + listed / 8)
+        devices.shrink_to_fit();
+    site.devices = std::move(devices);
     site.deviceAt.reserve(listed);
     for (std::size_t i = 0; i < listed; ++i) {
-        const Outcome& outcome = outcomes[i];
+        const EarlyDevices::Outcome& outcome = early->OutcomeOf(i);
         if (outcome.numberRead && !site.deviceAt.emplace(site.devices[i].number, i).second) {
             if (error != nullptr)
                 *error = "Device (line " + std::to_string(outcome.where.RowAt(outcome.name)) + "): " + kNumberTaken;
@@ -878,16 +1025,15 @@ bool ReadDevices(RootChildren& children, SiteData& site, std::string* error, con
         }
         if (!outcome.read) {
             if (error != nullptr)
-                for (auto& [at, fault] : faults)
-                    if (at == i)
-                        *error = std::move(fault);
+                *error = early->TakeFault(i);
             return false;
         }
     }
     return true;
 }
 
-int ReadSite(RootChildren& children, SiteData& out, std::string* error, const DevicesListed& listed)
+int ReadSite(RootChildren& children, SiteData& out, std::string* error, const DevicesListed& listed,
+             EarlyDevices* early)
 {
     SiteData site;
     bool ok = children.Each(
@@ -915,7 +1061,7 @@ int ReadSite(RootChildren& children, SiteData& out, std::string* error, const De
         site.departments.push_back(d);
         return r.Ok();
     });
-    ok = ok && ReadDevices(children, site, error, listed);
+    ok = ok && ReadDevices(children, site, error, listed, early);
     ok = ok &&
          children.Each("Server", [&](pugi::xml_node e, const Report& report) {
              Reader r(e, report);
@@ -980,7 +1126,11 @@ bool RootIs(pugi::xml_node root, const char* name, std::string* error)
 int ParseSite(std::string_view xml, SiteData& out, std::string* error, const DevicesListed& listed)
 {
     out = SiteData{};
-    if (const std::optional<XmlRootSplit> split = XmlSplitRoot(xml)) {
+    EarlyDevices early(xml, error);
+    const XmlRootChildClosed closed = [&](std::string_view before, const XmlRootChild& child) {
+        early.Closed(before, child);
+    };
+    if (const std::optional<XmlRootSplit> split = XmlSplitRoot(xml, closed)) {
         // The root's start tag alone, closed.
         const std::string head = std::string(split->startTag) + "</" + std::string(split->rootName) + ">";
         pugi::xml_document doc;
@@ -993,15 +1143,16 @@ int ParseSite(std::string_view xml, SiteData& out, std::string* error, const Dev
         if (!RootIs(doc.document_element(), "Site", error))
             return STORE_MALFORMED;
         PieceChildren children(*split, error);
-        return ReadSite(children, out, error, listed);
+        return ReadSite(children, out, error, listed, &early);
     }
+    early.Stop();
     // What the cut does not take (an empty or missing root, a malformed or deep text) is small or
     // refused: the parser reads it whole and tells why.
     pugi::xml_document doc;
     if (!ParseStoreXml(doc, xml, error) || !RootIs(doc.document_element(), "Site", error))
         return STORE_MALFORMED;
     TreeChildren children(doc.document_element(), Report{error, nullptr, xml.data(), DeclaredUtf8(xml)});
-    return ReadSite(children, out, error, listed);
+    return ReadSite(children, out, error, listed, nullptr);
 }
 
 int ParseUsers(std::string_view xml, std::vector<UserInfo>& out, std::string* error)
