@@ -1,12 +1,27 @@
 #include "win/XmlText.h"
 
 #include <algorithm>
-#include <cctype>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <vector>
 
 namespace {
+
+// The classes the parser asks the C library for, in the "C" locale the program runs in,
+// written out: a call into the library for each character was a third of the scan.
+constexpr bool IsSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool IsAlpha(unsigned char c) { return c >= 127 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool IsAlnum(unsigned char c) { return IsAlpha(c) || (c >= '0' && c <= '9'); }
+// A name's characters after its first, looked up: names are a third of a large document.
+constexpr std::array<bool, 256> kNameCharacters = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        const auto u = static_cast<unsigned char>(c);
+        table[u] = IsAlnum(u) || u == '_' || u == '-' || u == '.' || u == ':';
+    }
+    return table;
+}();
 
 // Follows the parser's own reading of the text (its rules for names, attributes, comments,
 // character data, declarations and unknown tags) without building anything, and tracks how deep
@@ -80,19 +95,13 @@ private:
                 return false;
             unsigned char a = static_cast<unsigned char>(*q);
             unsigned char b = static_cast<unsigned char>(*tag);
-            if (ignoreCase && a < 128)
-                a = static_cast<unsigned char>(std::tolower(a));
+            if (ignoreCase && a >= 'A' && a <= 'Z')  // tolower in the "C" locale
+                a = static_cast<unsigned char>(a - 'A' + 'a');
             if (a != b)
                 return false;
         }
         return true;
     }
-
-    // The classes the parser asks the C library for, in the "C" locale the program runs in,
-    // written out: a call into the library for each character was a third of the scan.
-    static bool IsSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-    static bool IsAlpha(unsigned char c) { return c >= 127 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-    static bool IsAlnum(unsigned char c) { return IsAlpha(c) || (c >= '0' && c <= '9'); }
 
     void SkipSpace()
     {
@@ -141,12 +150,8 @@ private:
     {
         if (AtEnd() || !(IsAlpha(static_cast<unsigned char>(*p)) || *p == '_'))
             return false;
-        while (!AtEnd()) {
-            unsigned char c = static_cast<unsigned char>(*p);
-            if (!(IsAlnum(c) || c == '_' || c == '-' || c == '.' || c == ':'))
-                break;
+        while (!AtEnd() && kNameCharacters[static_cast<unsigned char>(*p)])
             ++p;
-        }
         return !AtEnd();
     }
 
@@ -163,9 +168,18 @@ private:
         if (AtEnd())
             return false;
         if (*p == '\'' || *p == '"') {
-            char quote[2] = {*p, '\0'};
+            const char quote = *p;
             ++p;
-            SkipPast(quote);
+            // Most values are short: a few bytes are looked at one by one before a block search.
+            const char* const near = p + std::min<std::ptrdiff_t>(end - p, 16);
+            while (p < near && *p != quote)
+                ++p;
+            if (p == near && p < end) {
+                const void* at = std::memchr(p, quote, static_cast<std::size_t>(end - p));
+                p = at != nullptr ? static_cast<const char*>(at) : end;
+            }
+            if (!AtEnd())
+                ++p;
             return !AtEnd();
         }
         while (!AtEnd() && !IsSpace(static_cast<unsigned char>(*p)) && *p != '/' && *p != '>') {
@@ -282,14 +296,16 @@ private:
 
     bool Node()
     {
-        if (Starts("<?xml", true))
+        // What follows the '<' tells which of the marks it may begin.
+        const char next = end - p >= 2 ? p[1] : '\0';
+        if (next == '?' && Starts("<?xml", true))
             return Declaration();
-        if (Starts("<!--")) {
+        if (next == '!' && Starts("<!--")) {
             p += 4;
             SkipPast("-->");
             return true;
         }
-        if (Starts("<![CDATA[")) {
+        if (next == '!' && Starts("<![CDATA[")) {
             p += 9;
             SkipPast("]]>");
             return true;
