@@ -1,16 +1,28 @@
 // The administration store's answers at the size of a large site, each against the administrator's
 // in the same run:
 // - the devices of an operator granted each of 10,000 devices one by one, asked at every login,
-//   against the devices of the administrator, who has all rights and no grant.
+//   against the devices of the administrator, who has all rights and no grant;
+// - the read of a generated site's text of 10,000 devices (the load's work once the file is in
+//   memory), on the wall clock as the start waits for it, against memcpy of the text; and the scan
+//   that cuts the text at its root's children alone, on the thread's CPU clock.
 // Run: build/rel/bench/setvane_bench --benchmark_repetitions=5
 
 #include "setvane/AdminStore.h"
 
 #include "BenchReference.h"
+#include "SiteGenerator.h"
+#include "win/XmlText.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -62,6 +74,58 @@ void DevicesOfAnOperatorGrantedEachDevice(benchmark::State& state)
     work.Report(state, reference.Median(), "admin");
 }
 BENCHMARK(DevicesOfAnOperatorGrantedEachDevice)->Iterations(9)->Unit(benchmark::kMillisecond);
+
+// The text of the generated site the start benchmarks use.
+const std::string& LargeSiteText()
+{
+    static const std::string text = [] {
+        namespace fs = std::filesystem;
+        const fs::path folder = fs::temp_directory_path() / ("setvane-bench-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        std::string made;
+        if (WriteGeneratedSite(folder.string(), GeneratedSite{})) {
+            std::ifstream in(folder / "Site.xml", std::ios::binary);
+            made.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        fs::remove_all(folder);
+        return made;
+    }();
+    return text;
+}
+
+void ReadALargeSitesText(benchmark::State& state)
+{
+    const std::string& text = LargeSiteText();
+    std::vector<double> wall;
+    for (auto _ : state) {
+        setvane::SiteData site;
+        const auto from = std::chrono::steady_clock::now();
+        const int read = setvane::ParseSite(text, site);
+        wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+        if (read != setvane::STORE_OK || site.devices.size() != static_cast<std::size_t>(kDevices)) {
+            state.SkipWithError("the generated site does not read");
+            return;
+        }
+    }
+    std::sort(wall.begin(), wall.end());
+    const double memcpy = MemcpySeconds(text.size());
+    state.counters["wall_min_ms"] = wall.front() * 1e3;
+    state.counters["wall_median_ms"] = wall[wall.size() / 2] * 1e3;
+    state.counters["wall_max_ms"] = wall.back() * 1e3;
+    state.counters["memcpy_ms"] = memcpy * 1e3;
+    state.counters["ratio"] = memcpy > 0 ? wall[wall.size() / 2] / memcpy : 0;
+}
+BENCHMARK(ReadALargeSitesText)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void CutALargeSitesTextAtItsRoot(benchmark::State& state)
+{
+    const std::string& text = LargeSiteText();
+    CpuPerIteration work;
+    for (auto _ : state)
+        work.Run([&] { benchmark::DoNotOptimize(XmlSplitRoot(text)); });
+    work.Report(state, MemcpySeconds(text.size()));
+}
+BENCHMARK(CutALargeSitesTextAtItsRoot)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
