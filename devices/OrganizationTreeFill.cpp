@@ -806,8 +806,13 @@ int CountMembers(CFLDepartment* department, const OrgTreeFillOptions& options)
             if (listed(node) && Visible(node, options))
                 ++rows;
     };
-    if (family != 1 && family != 2)
-        count(DevicesOf(department), &DeviceListed);
+    if (family != 1 && family != 2) {
+        const int counted = options.shownDevices ? options.shownDevices(department) : -1;
+        if (counted >= 0)
+            rows += counted;
+        else
+            count(DevicesOf(department), &DeviceListed);
+    }
     if ((kinds == 2 || kinds == 8 || kinds == 16) && family != 0) {
         if (family != 2)
             count(AlarmHostsOf(department), &HostListed);
@@ -1106,6 +1111,11 @@ int HasVisibleContent(CFLXmlNode* node, int kinds, int purpose, int family, int 
     default:
         return 0;
     }
+}
+
+bool DeviceShownInTree(CFLDevice* device, const OrgTreeFillOptions& options)
+{
+    return device != nullptr && DeviceListed(device) && Visible(device, options);
 }
 
 void FillOrganizationTree(const OrgTreeFillOptions& options)

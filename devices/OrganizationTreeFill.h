@@ -7,6 +7,7 @@
 // set once for the program (SetOrgTreeEnvironment). The functions run on the GUI thread only,
 // between rebuilds of the organisation cache.
 
+#include <functional>
 #include <string>
 
 #include "corvex/Corvex.h"
@@ -14,6 +15,8 @@
 #include "model/OrganizationCache.h"
 #include "win/Types.h"
 
+class CFLDepartment;
+class CFLDevice;
 class CFLXmlNode;
 
 enum : int {
@@ -58,6 +61,10 @@ struct OrgTreeFillOptions {
     // a large site's first page shows a few of its ten thousand devices. Only in a tree that is not
     // searched, whose record need not list every device.
     bool membersLater = false;
+    // The devices of a department the fill shows (DeviceShownInTree), where the tree's owner has
+    // counted them in a walk of its own: -1, or no function, and the fill counts them itself. The
+    // alarm centre's list walks the same ten thousand devices at the same show.
+    std::function<int(const CFLDepartment*)> shownDevices;
 };
 
 // The two device-logic queries the fill makes beyond the cache's; the program answers them from
@@ -83,6 +90,8 @@ int GetChannelIconIndex(int recording, int online, int stream, const char* chann
 int GetNodeAlarmState(int sourceKind, int number, const char* sourceId);
 
 int HasVisibleContent(CFLXmlNode* node, int kinds, int purpose, int family, int armedOnly);
+// Whether a fill with these options shows the device among its department's members.
+bool DeviceShownInTree(CFLDevice* device, const OrgTreeFillOptions& options);
 
 // Places the organisation into options.tree, reusing its items where it can and deleting the rest.
 void FillOrganizationTree(const OrgTreeFillOptions& options);

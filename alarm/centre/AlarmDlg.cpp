@@ -712,9 +712,7 @@ void CAlarmDlg::ApplyUserRights()
     ReloadTasksAndPlans();
 }
 
-namespace {
-
-OrgTreeFillOptions AlarmTreeFill(CMyTreeCtrl& tree, int family, int armedOnly)
+OrgTreeFillOptions CAlarmDlg::TreeFill(int family, int armedOnly)
 {
     return {.tree = &tree,
             .purpose = ORG_TREE_PURPOSE_ALARM,
@@ -727,15 +725,19 @@ OrgTreeFillOptions AlarmTreeFill(CMyTreeCtrl& tree, int family, int armedOnly)
             .membersLater = true};
 }
 
-}  // namespace
-
 LRESULT CAlarmDlg::OnDeviceListChanged(WPARAM, LPARAM)
 {
     tree.ClearItemMaps();
     if (tree.GetSafeHwnd() != nullptr) {
         treeFamily = kindView;
         treeArmedOnly = panelMode;
-        FillOrganizationTree(AlarmTreeFill(tree, treeFamily, treeArmedOnly));
+        OrgTreeFillOptions options = TreeFill(treeFamily, treeArmedOnly);
+        if (!treeDeviceCounts.empty())
+            options.shownDevices = [this](const CFLDepartment* department) {
+                const auto found = treeDeviceCounts.find(department);
+                return found != treeDeviceCounts.end() ? found->second : -1;
+            };
+        FillOrganizationTree(options);
         treeMadeFrom = CurrentSources(true);
     }
     return 0;
@@ -743,19 +745,18 @@ LRESULT CAlarmDlg::OnDeviceListChanged(WPARAM, LPARAM)
 
 void CAlarmDlg::PlaceTreeDeviceChildren(HTREEITEM item)
 {
-    PlaceDeviceChildren(AlarmTreeFill(tree, treeFamily, treeArmedOnly), item);
+    PlaceDeviceChildren(TreeFill(treeFamily, treeArmedOnly), item);
 }
 
 void CAlarmDlg::PlaceTreeMembersOf(CFLXmlNode* source)
 {
-    PlaceDepartmentMembersOf(AlarmTreeFill(tree, treeFamily, treeArmedOnly), source);
+    PlaceDepartmentMembersOf(TreeFill(treeFamily, treeArmedOnly), source);
 }
 
 void CAlarmDlg::OnTreePlaceRowsLater(NMHDR* header, LRESULT* result)
 {
     *result = 0;
-    PlaceDepartmentMembers(AlarmTreeFill(tree, treeFamily, treeArmedOnly),
-                           reinterpret_cast<NMTREEVIEWW*>(header)->itemNew.hItem);
+    PlaceDepartmentMembers(TreeFill(treeFamily, treeArmedOnly), reinterpret_cast<NMTREEVIEWW*>(header)->itemNew.hItem);
 }
 
 void CAlarmDlg::OnTreeExpanding(NMHDR* header, LRESULT* result)

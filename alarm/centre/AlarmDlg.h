@@ -45,6 +45,7 @@ class CSaveToConfig;
 class CRelateWndToolDlg;
 class XMLMonitorScheme;
 class COrganizationCache;
+struct OrgTreeFillOptions;
 
 enum : UINT {
     IDD_ALARM_CENTRE = 154,
@@ -130,7 +131,11 @@ public:
 
     // Device information list.
     void RebuildDeviceList();
-    void CollectDeviceEntries();
+    // With the tree's fill options, the devices each department shows in that tree are counted in
+    // the same walk of the organisation, into treeDeviceCounts.
+    void CollectDeviceEntries(const OrgTreeFillOptions* tree = nullptr);
+    // The entries collected last, in the list's order, into the list.
+    void ShowDeviceEntries();
     void AddDeviceEntries(CFLDevice* device, std::uint32_t department);
     // A device's channels and inputs (a large site lists a hundred thousand) are made when its
     // group is first drawn or read, when a look-up by its id reaches it (EntriesOf: alarms, blinks,
@@ -667,6 +672,11 @@ private:
     void PlaceTreeMembersOf(CFLXmlNode* source);
     int treeFamily = 0;
     int treeArmedOnly = 0;
+    // The tree's fill for a view: its family of sources and its armed-only filter.
+    OrgTreeFillOptions TreeFill(int family, int armedOnly);
+    // The devices each department shows in the tree, counted by the list's collection when a show
+    // makes both (MakeTreeAndListCurrent) and taken by the tree's fill that follows; empty otherwise.
+    std::unordered_map<const CFLDepartment*, int> treeDeviceCounts;
     void ArmTreeDevice(CFLDevice* device, int enable, int code);
     void ArmHostFromTree(CFLAlarmHost* alarmHost, int enable);
     bool lastToggleTaken = false;

@@ -23,19 +23,28 @@
 
 namespace {
 
-// Sorted by name in unsigned byte order (char_traits<char> compares as unsigned char), equal names
-// in walk order. Each name is measured once: a department of a large site holds thousands of
-// devices, and measuring both names in every comparison was most of the sort.
+// Nodes with their names, sorted by name in unsigned byte order (char_traits<char> compares as
+// unsigned char), equal names in walk order. Each name is measured once: a department of a large
+// site holds thousands of devices, and measuring both names in every comparison was most of the sort.
 template <class Node>
-std::vector<Node*> SortedByName(const std::vector<Node*>& nodes)
+using NamedNodes = std::vector<std::pair<std::string_view, Node*>>;
+
+template <class Node>
+void SortByName(NamedNodes<Node>& named)
 {
-    std::vector<std::pair<std::string_view, Node*>> named;
-    named.reserve(nodes.size());
-    for (Node* node : nodes)
-        named.emplace_back(FieldText(node->name), node);
     auto less = [](const auto& a, const auto& b) { return a.first < b.first; };
     if (!std::is_sorted(named.begin(), named.end(), less))
         std::stable_sort(named.begin(), named.end(), less);
+}
+
+template <class Node>
+std::vector<Node*> SortedByName(const std::vector<Node*>& nodes)
+{
+    NamedNodes<Node> named;
+    named.reserve(nodes.size());
+    for (Node* node : nodes)
+        named.emplace_back(FieldText(node->name), node);
+    SortByName(named);
     std::vector<Node*> sorted;
     sorted.reserve(named.size());
     for (const auto& [name, node] : named)
@@ -77,6 +86,34 @@ std::vector<std::pair<int, Member*>> FirstByNumber(const std::vector<Member*>& h
     return members;
 }
 
+bool ChannelGranted(const CFLDevice& device, int number)
+{
+    return device.rights.IsChannelGranted(RIGHT_BLOCK_LIVE, number) ||
+           device.rights.IsChannelGranted(RIGHT_BLOCK_PLAYBACK, number) ||
+           device.rights.IsChannelGranted(RIGHT_BLOCK_OTHER, number);
+}
+
+// Whether one of the device's first kMaxNumbered channels or inputs is granted: mostly the first
+// channel answers. The channels are read from the device's list at once, without the cursor's
+// look-ups: the first show of a large site asks ten thousand devices.
+bool HasGrantedMember(CFLDevice* device)
+{
+    thread_local std::vector<CFLChannel*> channels;
+    ChannelsOf(device, channels);
+    const std::size_t walked = std::min(channels.size(), static_cast<std::size_t>(kMaxNumbered));
+    for (std::size_t i = 0; i < walked; ++i)
+        if (ChannelGranted(*device, channels[i]->number))
+            return true;
+    int seen = 0;
+    const CFLAlarm* input = FirstCursorChild(device, &CFLDevice::FirstAlarmId, &CFLDevice::GetAlarm,
+                                             &CFLDevice::NextAlarm, &CFLDevice::IsAlarmCursorValid, [&](CFLAlarm* a) {
+                                                 if (seen++ >= kMaxNumbered)
+                                                     return true;
+                                                 return device->rights.IsChannelGranted(RIGHT_BLOCK_ALARM, a->number);
+                                             });
+    return input != nullptr && seen <= kMaxNumbered;
+}
+
 // No fewer than the entries the departments' sources can take, and than the departments: what the
 // entries and the departments' names are reserved for, so that a hundred thousand entries are not
 // moved again and again as they are collected.
@@ -89,27 +126,37 @@ struct MostUnder {
 // and the entries both: a large site's walk of ten thousand devices is not made twice.
 struct DepartmentSources {
     CFLDepartment* department = nullptr;
-    std::vector<CFLDevice*> devices;
+    // Named as they are walked, while their nodes are at hand for the rest.
+    NamedNodes<CFLDevice> devices;
     std::vector<CFLAlarmHost*> hosts;
     std::vector<CFLiDms*> idms;
 };
 
 // The departments under the node, each after its sub-departments. A device whose members are made
-// later takes one entry: they go into a block of their own.
+// later takes one entry: they go into a block of their own. Such a device is listed as a camera or
+// by a granted channel or input, which is read here, in the one walk of the devices, while their
+// nodes are at hand: read after the sort, ten thousand of them were fetched again.
 void GatherSources(CFLXmlNode* node, bool withIDms, bool membersLater, std::vector<DepartmentSources>& out,
-                   MostUnder& most)
+                   MostUnder& most, const OrgTreeFillOptions* tree,
+                   std::unordered_map<const CFLDepartment*, int>& shown)
 {
     for (CFLDepartment* department : DepartmentsOf(node)) {
-        GatherSources(department, withIDms, membersLater, out, most);
+        GatherSources(department, withIDms, membersLater, out, most, tree, shown);
         DepartmentSources sources;
         sources.department = department;
         ++most.departments;
-        for (CFLDevice* device : DevicesOf(department))
-            if (device->rights.Flag(1) != 0) {
-                sources.devices.push_back(device);
+        int shownInTree = 0;
+        for (CFLDevice* device : DevicesOf(department)) {
+            if (tree != nullptr && DeviceShownInTree(device, *tree))
+                ++shownInTree;
+            if (device->rights.Flag(1) != 0 && (!membersLater || device->IsCamera() || HasGrantedMember(device))) {
+                sources.devices.emplace_back(FieldText(device->name), device);
                 most.entries +=
                     1 + (membersLater ? 0 : Members(device->GetChannelCount()) + Members(device->GetAlarmCount()));
             }
+        }
+        if (tree != nullptr)
+            shown[department] = shownInTree;
         for (CFLAlarmHost* alarmHost : AlarmHostsOf(department))
             if (alarmHost->rights.Flag(1) != 0) {
                 sources.hosts.push_back(alarmHost);
@@ -316,17 +363,35 @@ CAlarmDlg::tagMadeFrom CAlarmDlg::CurrentSources(bool tree)
 
 void CAlarmDlg::MakeTreeAndListCurrent()
 {
-    if (!(treeMadeFrom == CurrentSources(true)))
+    const bool treeStale = !(treeMadeFrom == CurrentSources(true));
+    const bool listStale = !(listMadeFrom == CurrentSources(false));
+    // Made both, the list's entries are collected first, counting in the same walk of the
+    // organisation the devices the tree shows: the tree's fill does not walk them again. A tree of
+    // alarm hosts or iDms nodes only shows no devices.
+    if (treeStale && listStale && kindView != 1 && kindView != 2) {
+        const OrgTreeFillOptions options = TreeFill(kindView, panelMode);
+        CollectDeviceEntries(&options);
+    }
+    if (treeStale)
         SendMessage(WM_ALARM_DEVICE_LIST_CHANGED);
-    if (!(listMadeFrom == CurrentSources(false)))
-        RebuildDeviceList();
-    else if (alarmCellsStale)
+    treeDeviceCounts.clear();
+    if (listStale) {
+        if (!treeStale || kindView == 1 || kindView == 2)
+            CollectDeviceEntries();
+        ShowDeviceEntries();
+    } else if (alarmCellsStale) {
         DrawAlarmCells();
+    }
 }
 
 void CAlarmDlg::RebuildDeviceList()
 {
     CollectDeviceEntries();
+    ShowDeviceEntries();
+}
+
+void CAlarmDlg::ShowDeviceEntries()
+{
     if (order == 1) {
         OnOrderByName();
     } else if (order == 2) {
@@ -345,7 +410,7 @@ void CAlarmDlg::OnOrderByTree()
     FillDeviceInfoList();
 }
 
-void CAlarmDlg::CollectDeviceEntries()
+void CAlarmDlg::CollectDeviceEntries(const OrgTreeFillOptions* tree)
 {
     // The tiles of the old entries go with them.
     DestroyTiles();
@@ -365,13 +430,14 @@ void CAlarmDlg::CollectDeviceEntries()
     // tiles only, no list rows; the "iDmsDev" view lists them.
     std::vector<DepartmentSources> departments;
     MostUnder most;
-    GatherSources(cache, kindView == 2, MembersMadeLater(), departments, most);
+    GatherSources(cache, kindView == 2, MembersMadeLater(), departments, most, tree, treeDeviceCounts);
     entries.reserve(most.entries);
     entryNames.reserve(most.departments * kNameRoom);
     departmentNames.reserve(most.departments);
-    for (const DepartmentSources& sources : departments) {
+    for (DepartmentSources& sources : departments) {
         const std::uint32_t department = AddDepartment(FieldText(sources.department->name));
-        for (CFLDevice* device : SortedByName(sources.devices))
+        SortByName(sources.devices);
+        for (const auto& [name, device] : sources.devices)
             AddDeviceEntries(device, department);
         for (CFLAlarmHost* alarmHost : SortedByName(sources.hosts))
             AddAlarmHostEntries(alarmHost, department);
@@ -432,38 +498,6 @@ CString CAlarmDlg::EntryName(const tagDeviceInfoList& entry) const
     return input != nullptr ? FieldCString(input->name) : CString();
 }
 
-namespace {
-
-bool ChannelGranted(const CFLDevice& device, int number)
-{
-    return device.rights.IsChannelGranted(RIGHT_BLOCK_LIVE, number) ||
-           device.rights.IsChannelGranted(RIGHT_BLOCK_PLAYBACK, number) ||
-           device.rights.IsChannelGranted(RIGHT_BLOCK_OTHER, number);
-}
-
-// Whether one of the device's first kMaxNumbered channels or inputs is granted: mostly the first
-// channel answers. The channels are read from the device's list at once, without the cursor's
-// look-ups: the first show of a large site asks ten thousand devices.
-bool HasGrantedMember(CFLDevice* device)
-{
-    thread_local std::vector<CFLChannel*> channels;
-    ChannelsOf(device, channels);
-    const std::size_t walked = std::min(channels.size(), static_cast<std::size_t>(kMaxNumbered));
-    for (std::size_t i = 0; i < walked; ++i)
-        if (ChannelGranted(*device, channels[i]->number))
-            return true;
-    int seen = 0;
-    const CFLAlarm* input = FirstCursorChild(device, &CFLDevice::FirstAlarmId, &CFLDevice::GetAlarm,
-                                             &CFLDevice::NextAlarm, &CFLDevice::IsAlarmCursorValid, [&](CFLAlarm* a) {
-                                                 if (seen++ >= kMaxNumbered)
-                                                     return true;
-                                                 return device->rights.IsChannelGranted(RIGHT_BLOCK_ALARM, a->number);
-                                             });
-    return input != nullptr && seen <= kMaxNumbered;
-}
-
-}  // namespace
-
 bool CAlarmDlg::MembersMadeLater() const
 {
     // Only where a channel or input is listed by its rights alone does the group know at its
@@ -508,10 +542,9 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, std::uint32_t department)
         rowCounter += 4;
         return;
     }
-    // A device none of whose channels or inputs is listed takes no rows.
+    // A device none of whose channels or inputs is listed takes no rows; where its members are made
+    // later, it was left out as its sources were gathered.
     if (MembersMadeLater()) {
-        if (!HasGrantedMember(device))
-            return;
         tagDeviceInfoList head = base(DEVINFO_DEVICE, 0);
         head.cells = DeviceCells();
         head.memberBlock = kMembersToMake;

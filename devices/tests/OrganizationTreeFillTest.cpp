@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/FLCursorChildren.h"
 #include "model/OrganizationCache.h"
 #include "win/Utf.h"
 #include "devices/OrganizationTreeFill.h"
@@ -738,6 +739,54 @@ TEST_F(OrganizationTreeFillTest, MembersLeftForLaterCountTheirRowsAndComeAsTheWh
         PlaceDepartmentMembers(options, item);
     EXPECT_EQ(tree.Dump(), wholeDump());
     EXPECT_TRUE(tree.rowsLater.empty());
+}
+
+// An owner that walks the devices itself counts them by DeviceShownInTree, and its count stands for
+// the fill's: the rows to come are the fill's own, a department it did not count (-1) the fill
+// counts, and whatever it gives is taken (a fill that walked anyway would not show a wrong count).
+TEST_F(OrganizationTreeFillTest, DevicesCountedByTheTreesOwnerStandForTheFillsCount)
+{
+    library.fill = FillSite;
+    library.online = {{"10", 1}, {"20", 1}, {"30", 0}, {"40", 1}, {"S1", 1}};
+    options.searched = false;
+    options.membersLater = true;
+    tree.takesRowsLater = true;
+    Fill();
+    // By department id: each case's tree has items of its own.
+    auto rowsLater = [](FakeOrgTree& filled) {
+        std::map<int, int> rows;
+        for (const auto& [item, count] : filled.rowsLater)
+            rows[static_cast<CFLDepartment*>(filled.TreeNode(item))->departmentId] = count;
+        return rows;
+    };
+    const std::map<int, int> own = rowsLater(tree);
+    ASSERT_EQ(own, (std::map<int, int>{{1, 3}, {5, 1}, {2, 1}}));
+    auto shown = [&](const CFLDepartment* department) {
+        int count = 0;
+        for (CFLDevice* device : DevicesOf(const_cast<CFLDepartment*>(department)))
+            count += DeviceShownInTree(device, options) ? 1 : 0;
+        return count;
+    };
+    struct Case {
+        const char* name;
+        std::function<int(const CFLDepartment*)> counted;
+        std::map<int, int> rows;
+    } cases[] = {
+        {"the owner's walk", shown, own},
+        {"none counted", [](const CFLDepartment*) { return -1; }, own},
+        {"one more each", [&](const CFLDepartment* d) { return shown(d) + 1; }, {{1, 4}, {5, 2}, {2, 2}}},
+        {"none shown", [](const CFLDepartment*) { return 0; }, {{1, 1}}},  // the server alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeOrgTree counted;
+        counted.takesRowsLater = true;
+        OrgTreeFillOptions countedOptions = options;
+        countedOptions.tree = &counted;
+        countedOptions.shownDevices = c.counted;
+        FillOrganizationTree(countedOptions);
+        EXPECT_EQ(rowsLater(counted), c.rows);
+    }
 }
 
 TEST_F(OrganizationTreeFillTest, LongAndMalformedNamesAreShownSafely)

@@ -385,6 +385,51 @@ TEST_F(AlarmCentreLargeDepartmentsSite, DepartmentsOffThePageComeWhenReachedAsTh
     CompareViews({0, 1, 0});
 }
 
+// Cameras among the recorders, in departments off the page. At a show that makes the tree and the
+// list both, the tree counts its devices in the list's walk, each by its own rule: a camera the list
+// lists without the rights the tree shows it by, a recorder with nothing granted that neither shows,
+// one granted its input alone that both show. The tree scrolls over the rows its own fill gives and
+// shows what a whole fill shows; the list lists the camera.
+class AlarmCentreMixedDepartmentsSite : public AlarmCentreLargeDepartmentsSite {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteGeneratedSite(
+            site.folder.string(), GeneratedSite{.devices = 120, .channels = 180, .departments = 12, .alarmInputs = 1}));
+        site.store.Load(site.folder.string());
+        AlarmCentreTreeSite::SetUp();
+    }
+};
+
+TEST_F(AlarmCentreMixedDepartmentsSite, TheTreeCountsItsDevicesByItsOwnRuleInTheListsWalk)
+{
+    // Region 10, the last department of the tree: recorders 100045 and 100057, camera 100117.
+    CFLDevice* camera = cache.FindDevice("100117");
+    CFLDevice* withheld = cache.FindDevice("100057");
+    CFLDevice* inputOnly = cache.FindDevice("100045");
+    ASSERT_TRUE(camera != nullptr && withheld != nullptr && inputOnly != nullptr);
+    ASSERT_TRUE(camera->IsCamera() && !withheld->IsCamera() && !inputOnly->IsCamera());
+    for (int flag : {RIGHT_FLAG_LIVE, RIGHT_FLAG_CAMERA_OTHER, RIGHT_FLAG_CAMERA_PLAYBACK})
+        camera->rights.flags[flag - 1] = 0;
+    std::memset(withheld->rights.blocks, 0, sizeof withheld->rights.blocks);
+    std::memset(inputOnly->rights.blocks, 0, sizeof inputOnly->rights.blocks);
+    inputOnly->rights.blocks[RIGHT_BLOCK_ALARM - 1][0] = 1;
+
+    Open();
+    FillReference(0);
+    CMyTreeCtrl& tree = dialog->tree;
+    EXPECT_LT(tree.GetCount(), reference.GetCount() / 2) << "the departments off the page wait";
+    SCROLLINFO range{sizeof(SCROLLINFO), SIF_RANGE, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(::GetScrollInfo(tree.GetSafeHwnd(), SB_VERT, &range));
+    EXPECT_EQ(range.nMax + 1, ReferenceRows().second) << "the tree scrolls over the rows of its own fill";
+    EXPECT_EQ(dialog->deviceInfoList.GetItemCount(), 4 * 119) << "every device but the withheld recorder";
+    EXPECT_FALSE(dialog->EntriesOf(camera->deviceId).empty());
+    EXPECT_FALSE(dialog->EntriesOf(inputOnly->deviceId).empty());
+    EXPECT_TRUE(dialog->EntriesOf(withheld->deviceId).empty());
+
+    CompareViews({0});
+}
+
 // The tiles name each source by its device and department, read from the organisation: at the first
 // show, in every order, after a view listed nothing and the list was made again, and at the second
 // and third show.
