@@ -60,7 +60,8 @@ void CountDepartment(CFLDepartment* department, IndexCounts& counts)
 
 }  // namespace
 
-COrganizationCache::COrganizationCache(IOrganizationSource* source) : source(source) {}
+COrganizationCache::COrganizationCache(IOrganizationSource* source) : source(source)
+{}
 
 COrganizationCache::~COrganizationCache()
 {
@@ -94,11 +95,13 @@ void COrganizationCache::Indexes::Fill(CFLXmlNode* root)
     alarmHostIndex.Reserve(counts.alarmHosts);
     idmsIndex.Reserve(counts.idms);
     parentIndex.Reserve(counts.devices + counts.channels + counts.alarmHosts + counts.idms + counts.otherChildren);
+    // One list for every device's channels, walked in one go instead of a call for each.
+    std::vector<CFLChannel*> channels;
     if (int key = root->FirstDepartmentId(); key != -1) {
         for (CFLDepartment* department = root->GetDepartment(key);
              department != nullptr && root->IsDepartmentCursorValid(); department = root->NextDepartment()) {
             departmentIndex.Add(department->departmentId, department);
-            AddDepartment(department);
+            AddDepartment(department, channels);
         }
     }
     Seal();
@@ -210,13 +213,13 @@ int COrganizationCache::RebuildForNotice()
     return Rebuild();
 }
 
-void COrganizationCache::Indexes::AddDepartment(CFLDepartment* department)
+void COrganizationCache::Indexes::AddDepartment(CFLDepartment* department, std::vector<CFLChannel*>& channels)
 {
     if (int key = department->FirstDepartmentId(); key != -1) {
         for (CFLDepartment* child = department->GetDepartment(key);
              child != nullptr && department->IsDepartmentCursorValid(); child = department->NextDepartment()) {
             departmentIndex.Add(child->departmentId, child);
-            AddDepartment(child);
+            AddDepartment(child, channels);
         }
     }
     if (int key = department->FirstDeviceId(); key != -1) {
@@ -224,12 +227,10 @@ void COrganizationCache::Indexes::AddDepartment(CFLDepartment* department)
              device = department->NextDevice()) {
             parentIndex.Add(AddressOf(device), department);
             deviceIndex.Add(FieldText(device->deviceId), device);
-            if (int c = device->FirstChannelId(); c != -1) {
-                for (CFLChannel* channel = device->GetChannel(c); channel != nullptr && device->IsChannelCursorValid();
-                     channel = device->NextChannel()) {
-                    parentIndex.Add(AddressOf(channel), device);
-                    channelIndex.Add(channel->channelId, channel);
-                }
+            ChannelsOf(device, channels);
+            for (CFLChannel* channel : channels) {
+                parentIndex.Add(AddressOf(channel), device);
+                channelIndex.Add(channel->channelId, channel);
             }
         }
     }
@@ -245,8 +246,7 @@ void COrganizationCache::Indexes::AddDepartment(CFLDepartment* department)
             }
             if (freeSlot == nullptr) {
                 std::fprintf(stderr, "organisation: server \"%.*s\" not listed, all %d server slots are in use\n",
-                             static_cast<int>(FieldText(server->serverId).size()), server->serverId,
-                             ORG_SERVER_SLOTS);
+                             static_cast<int>(FieldText(server->serverId).size()), server->serverId, ORG_SERVER_SLOTS);
                 continue;
             }
             *freeSlot = server;
@@ -515,7 +515,8 @@ void COrganizationCache::CollectBelow(CFLXmlNode* node, std::vector<std::wstring
                 CollectBelow(d, deviceIds, channels, limit);
         }
         if (int key = node->FirstDeviceId(); key != -1) {
-            for (CFLDevice* d = node->GetDevice(key); d != nullptr && node->IsDeviceCursorValid(); d = node->NextDevice())
+            for (CFLDevice* d = node->GetDevice(key); d != nullptr && node->IsDeviceCursorValid();
+                 d = node->NextDevice())
                 CollectDevice(d, deviceIds, channels, limit);
         }
         return;

@@ -177,7 +177,7 @@ private:
         void Fill(CFLXmlNode* root);
 
     private:
-        void AddDepartment(CFLDepartment* department);
+        void AddDepartment(CFLDepartment* department, std::vector<CFLChannel*>& channels);
         void Seal();
     };
     // A copy of the library's tree, the notices queued before it was taken, and its indexes once

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/FLCursorChildren.h"
 #include "model/OrganizationCache.h"
 
 namespace {
@@ -504,6 +506,130 @@ TEST_F(OrganizationCacheTest, ChannelCountsListEveryIndexedDeviceAsTheLastRebuil
         for (const DeviceChannelCount& entry : listed)
             counts.emplace_back(entry.deviceId, entry.channelCount);
         EXPECT_EQ(counts, c.counts);
+    }
+}
+
+// A generated site: departments nested two deep, devices spread over them in turn (so that the
+// walk meets their ids in interleaved runs), an alarm host and an iDms node in each department.
+struct SiteShape {
+    const char* name;
+    int departments;
+    int devices;
+    int distinctIds;  // device and channel ids repeat beyond this many devices
+    bool fallingIds;
+};
+
+void FillShape(CFLOrganization* root, const SiteShape& shape)
+{
+    std::vector<CFLDepartment*> departments;
+    for (int d = 0; d < shape.departments; ++d) {
+        departments.push_back(MakeDepartment(10 + d, "Department"));
+        auto* host = new CFLAlarmHost();
+        std::snprintf(host->hostId, sizeof host->hostId, "H-%d", d % 3);
+        for (int zone = 0; zone < 2; ++zone) {
+            auto* channel = new CFLHostChannel();
+            channel->number = zone;
+            host->AddChannel(zone, channel);
+        }
+        departments.back()->AddAlarmHost(0, host);
+        auto* idms = new CFLiDms();
+        std::snprintf(idms->idmsId, sizeof idms->idmsId, "I-%d", shape.departments - d);
+        idms->AddChannel(0, new CFLiDmsChannel());
+        departments.back()->AddIDms(0, idms);
+    }
+    for (int i = 0; i < shape.devices; ++i) {
+        const int n = (shape.fallingIds ? shape.devices - i : i) % shape.distinctIds;
+        const std::string id = std::to_string(n % 3 == 0 ? n : n * 10 + 7);
+        departments[static_cast<std::size_t>(i % shape.departments)]->AddDevice(
+            0, MakeDevice(id.c_str(), "DVR", {0, 1, 2}, 100000 + 3 * n));
+    }
+    // The first third top-level, the rest below them in turn.
+    const int top = std::max(1, shape.departments / 3);
+    for (int d = 0; d < shape.departments; ++d)
+        (d < top ? static_cast<CFLXmlNode*>(root) : departments[static_cast<std::size_t>(d % top)])
+            ->AddDepartment(0, departments[static_cast<std::size_t>(d)]);
+}
+
+// What the indexes must answer, from a walk of the tree held: departments each before those below
+// them, a department's members after those of the departments below it; of nodes with one id the
+// one walked last.
+struct Walked {
+    std::map<std::string, CFLDevice*> devices;
+    std::map<int, CFLChannel*> channels;
+    std::map<std::string, CFLAlarmHost*> hosts;
+    std::map<std::string, CFLiDms*> idms;
+    std::map<int, CFLDepartment*> departments;
+    std::vector<std::pair<CFLXmlNode*, CFLXmlNode*>> parents;  // (child, parent) of every indexed node
+
+    void Walk(CFLXmlNode* node)
+    {
+        for (CFLDepartment* department : DepartmentsOf(node)) {
+            departments[department->departmentId] = department;
+            Walk(department);
+            for (CFLDevice* device : DevicesOf(department)) {
+                devices[device->deviceId] = device;
+                parents.emplace_back(device, department);
+                for (CFLChannel* channel : ChannelsOf(device)) {
+                    channels[channel->channelId] = channel;
+                    parents.emplace_back(channel, device);
+                }
+            }
+            for (CFLAlarmHost* host : AlarmHostsOf(department)) {
+                hosts[host->hostId] = host;
+                parents.emplace_back(host, department);
+                for (CFLHostChannel* zone : ChannelsOf(host))
+                    parents.emplace_back(zone, host);
+            }
+            for (CFLiDms* node : IDmsOf(department)) {
+                idms[node->idmsId] = node;
+                parents.emplace_back(node, department);
+                for (CFLiDmsChannel* channel : ChannelsOf(node))
+                    parents.emplace_back(channel, node);
+            }
+        }
+    }
+};
+
+TEST_F(OrganizationCacheTest, LookupsFindTheNodesAWalkOfTheTreeFindsOnEverySiteAndAfterEveryRebuild)
+{
+    const SiteShape shapes[] = {
+        {"interleaved departments", 12, 3000, 3000, false},
+        {"ids repeated across departments", 7, 1000, 150, false},
+        {"falling ids", 5, 700, 700, true},
+        // Again, as a second login brings it: new nodes in the old nodes' places.
+        {"interleaved departments again", 12, 3000, 3000, false},
+    };
+    for (const SiteShape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        source.fill = [&shape](CFLOrganization* root) { FillShape(root, shape); };
+        ASSERT_NE(cache.Rebuild(), -1);
+        Walked walked;
+        walked.Walk(&cache);
+        ASSERT_FALSE(walked.channels.empty());
+        for (const auto& [id, device] : walked.devices)
+            ASSERT_EQ(cache.FindDevice(id.c_str()), device) << id;
+        for (const auto& [id, channel] : walked.channels)
+            ASSERT_EQ(cache.FindChannelById(id), channel) << id;
+        for (const auto& [id, host] : walked.hosts)
+            EXPECT_EQ(cache.FindAlarmHost(id.c_str()), host) << id;
+        for (const auto& [id, node] : walked.idms)
+            EXPECT_EQ(cache.FindIDms(id.c_str()), node) << id;
+        for (const auto& [id, department] : walked.departments)
+            EXPECT_EQ(cache.FindDepartment(id), department) << id;
+        for (const auto& [child, parent] : walked.parents)
+            ASSERT_EQ(cache.GetParentNode(child), parent);
+        EXPECT_EQ(cache.FindDevice("8"), nullptr);
+        EXPECT_EQ(cache.FindChannelById(99999), nullptr);
+        EXPECT_EQ(cache.GetParentNode(&cache), nullptr);
+        std::vector<DeviceChannelCount> counts;
+        cache.ListDeviceChannelCounts(counts);
+        ASSERT_EQ(counts.size(), walked.devices.size());
+        auto device = walked.devices.begin();
+        for (const DeviceChannelCount& entry : counts) {
+            EXPECT_EQ(entry.deviceId, device->first);
+            EXPECT_EQ(entry.channelCount, 3);
+            ++device;
+        }
     }
 }
 
