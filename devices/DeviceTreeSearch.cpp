@@ -90,19 +90,39 @@ CDeviceTreeSearch::Index CDeviceTreeSearch::TakeIndex(std::shared_ptr<const OrgT
 void CDeviceTreeSearch::BeginIndex(IOrgTreeTarget& tree)
 {
     indexedTree = &tree;
+    std::shared_ptr<const OrgTreeFillRecord> record = tree.ItemMaps().named;
+    owed = record->membersLater && completeRecord;
+    if (owed) {
+        pending = {};  // an index of the tree before, under way, is not taken (its end waited for)
+        return;
+    }
+    StartIndex(std::move(record));
+}
+
+void CDeviceTreeSearch::StartIndex(std::shared_ptr<const OrgTreeFillRecord> record)
+{
     // Deferred allowed: when no thread can be had, the index is taken at the first search instead.
-    pending = std::async(std::launch::async | std::launch::deferred, &CDeviceTreeSearch::TakeIndex,
-                         std::shared_ptr<const OrgTreeFillRecord>(tree.ItemMaps().named));
+    pending = std::async(std::launch::async | std::launch::deferred, &CDeviceTreeSearch::TakeIndex, std::move(record));
+}
+
+void CDeviceTreeSearch::TakeOwedIndex()
+{
+    if (!owed)
+        return;
+    owed = false;
+    StartIndex(completeRecord());
 }
 
 void CDeviceTreeSearch::RebuildIndex(IOrgTreeTarget& tree)
 {
     BeginIndex(tree);
+    TakeOwedIndex();
     pending.wait();
 }
 
 void CDeviceTreeSearch::TakeReadyIndex()
 {
+    TakeOwedIndex();
     if (!pending.valid())
         return;
     index = pending.get();
@@ -143,27 +163,59 @@ void CDeviceTreeSearch::StartSearch(const std::wstring& lowered)
         matched.push_back(i);
     }
     PlaceMatchedLater(matched);
-    for (std::size_t i : matched) {
-        HTREEITEM item = items[i].item;
-        if (items[i].placedLater)
-            item = indexedTree != nullptr ? indexedTree->ItemMaps().channels.Find(items[i].channelId) : nullptr;
-        if (item != nullptr)
+    for (std::size_t i : matched)
+        if (HTREEITEM item = ItemOf(items[i]); item != nullptr)
             results.push_back(item);
+}
+
+std::string_view CDeviceTreeSearch::KeyOf(const OrgTreeNamedItem& item) const
+{
+    return std::string_view(index.record->names).substr(item.keyAt, item.keyLength);
+}
+
+HTREEITEM CDeviceTreeSearch::ItemOf(const OrgTreeNamedItem& item) const
+{
+    if (item.memberOf == 0 && !item.placedLater)
+        return item.item;
+    if (indexedTree == nullptr)
+        return nullptr;
+    const OrgTreeItemMaps& maps = indexedTree->ItemMaps();
+    if (item.memberOf == FL_NODE_SERVER) {
+        auto it = maps.serverChannels.find(Utf8ToWide(KeyOf(item)));
+        return it != maps.serverChannels.end() ? it->second : nullptr;
     }
+    if (item.channelId >= 0)
+        return maps.channels.Find(item.channelId);
+    return maps.devices.Find(KeyOf(item));
 }
 
 void CDeviceTreeSearch::PlaceMatchedLater(const std::vector<std::size_t>& matched)
 {
-    // Each device once, all before any look-up: the channel map is put in order at the first
-    // look-up after a change, not after each device.
+    if (!placeLater || indexedTree == nullptr)
+        return;
+    const auto& items = index.record->items;
+    // The departments first, then the devices in them: a device's item exists once its
+    // department's members are placed. Each once, all before any channel look-up: the channel map
+    // is put in order at the first look-up after a change, not after each device.
+    HTREEITEM lastDepartment = nullptr;
+    for (std::size_t i : matched) {
+        if (items[i].memberOf == 0 || items[i].item == lastDepartment)
+            continue;
+        lastDepartment = items[i].item;
+        placeLater(lastDepartment);
+    }
     HTREEITEM lastDevice = nullptr;
     for (std::size_t i : matched) {
-        const OrgTreeNamedItem& item = index.record->items[i];
-        if (!item.placedLater || item.item == lastDevice)
+        const OrgTreeNamedItem& item = items[i];
+        HTREEITEM device = nullptr;
+        if (item.placedLater)
+            device = item.item;
+        else if (item.memberOf == FL_NODE_DEVICE && item.channelId >= 0)
+            device = indexedTree->ItemMaps().devices.Find(KeyOf(item));
+        if (device == nullptr || device == lastDevice)
             continue;
-        lastDevice = item.item;
-        if (placeLater && indexedTree != nullptr)
-            placeLater(item.item);
+        lastDevice = device;
+        placeLater(device);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devices/OrgTreeTarget.h"
@@ -34,12 +35,25 @@ public:
     // what a later one does. The next search (or IndexedItems) takes it, waiting for it when it
     // is not ready; a search under way starts over then. The record is the fill's own: the
     // worker reaches nothing else.
+    // A record whose departments stand for their members placed later is completed first (the
+    // CompleteWith function), on this thread: by TakeOwedIndex, or the next search.
     void BeginIndex(IOrgTreeTarget& tree);
     // BeginIndex, and waits until the index is ready.
     void RebuildIndex(IOrgTreeTarget& tree);
-    // How a device item's children that its tree places later are placed, for a search that
-    // finds one of them; the item is then looked up in the tree's channel map.
-    void PlaceLaterWith(std::function<void(HTREEITEM deviceItem)> place) { placeLater = std::move(place); }
+    // How the tree's record is completed with the members of departments placed later
+    // (OrgTreeRecordWithMembers with the tree's fill).
+    void CompleteWith(std::function<std::shared_ptr<const OrgTreeFillRecord>()> complete)
+    {
+        completeRecord = std::move(complete);
+    }
+    // Completes the record that BeginIndex left to be completed and starts taking the index from
+    // it on the worker thread; nothing when none is owed.
+    void TakeOwedIndex();
+    bool IndexOwed() const { return owed; }
+    // How the children that its tree places later are placed, for a search that finds one of
+    // them: a department item's members, a device item's channels. The found item is then looked
+    // up in the tree's maps.
+    void PlaceLaterWith(std::function<void(HTREEITEM item)> place) { placeLater = std::move(place); }
     // The indexed items, in the tree's order.
     std::vector<HTREEITEM> IndexedItems();
 
@@ -62,8 +76,12 @@ private:
     };
 
     static Index TakeIndex(std::shared_ptr<const OrgTreeFillRecord> record);
-    // The items of the matched channels placed later, placed now; null where none was placed.
+    void StartIndex(std::shared_ptr<const OrgTreeFillRecord> record);
+    // The items of the matched members and channels placed later, placed now.
     void PlaceMatchedLater(const std::vector<std::size_t>& matched);
+    // The tree's item of a recorded one; null where it was not placed.
+    HTREEITEM ItemOf(const OrgTreeNamedItem& item) const;
+    std::string_view KeyOf(const OrgTreeNamedItem& item) const;
     // Takes the index the worker made, if there is one.
     void TakeReadyIndex();
     void StartSearch(const std::wstring& lowered);
@@ -73,6 +91,8 @@ private:
     std::future<Index> pending;
     IOrgTreeTarget* indexedTree = nullptr;  // the tree of the last BeginIndex
     std::function<void(HTREEITEM)> placeLater;
+    std::function<std::shared_ptr<const OrgTreeFillRecord>()> completeRecord;
+    bool owed = false;  // BeginIndex left the record to be completed
     std::vector<HTREEITEM> results;
     int cursor = 0;
     HTREEITEM lastFound = nullptr;

@@ -133,6 +133,14 @@ struct OrgTreeNamedItem {
     int channelId;  // -1 for departments and devices
     // A channel whose device's children are placed later: item is the device's until then.
     bool placedLater = false;
+    // A member of a department whose members are placed later, or a channel of one: item is the
+    // department's until then. The member's own item is found by the key in names at keyAt: a
+    // device's id (for the device and its channels) or a server channel's "server id|number".
+    // FL_NODE_DEPARTMENT stands for all the members of the department item, unnamed, until the
+    // record is completed (OrgTreeRecordWithMembers).
+    int memberOf = 0;  // FL_NODE_DEVICE, FL_NODE_SERVER or FL_NODE_DEPARTMENT; 0 for an item placed
+    std::uint32_t keyAt = 0;
+    std::uint32_t keyLength = 0;
 };
 
 // The department, device and channel items in the order a fill placed them, which is the tree's
@@ -144,6 +152,9 @@ struct OrgTreeFillRecord {
     std::vector<OrgTreeNamedItem, PageAllocator<OrgTreeNamedItem>> items;
     // The items' names, one after the other.
     std::basic_string<char, std::char_traits<char>, PageAllocator<char>> names;
+    // Some department stands for its members placed later: listing them is a walk of the site's
+    // devices, which the fill leaves to the search.
+    bool membersLater = false;
 };
 
 // Keys: devices, servers, alarm hosts and iDms nodes by their id; device channels by their channel
@@ -160,7 +171,8 @@ struct OrgTreeItemMaps {
     OrgTreeItemMap idms;
     OrgTreeItemMap idmsChannels;
     // The last fill's record: the search takes its index from here, as walking a large site's
-    // tree control item by item made a person wait for the first search.
+    // tree control item by item made a person wait for the first search. It lists as well the
+    // members of departments placed later.
     std::shared_ptr<OrgTreeFillRecord> named = std::make_shared<OrgTreeFillRecord>();
     // Departments (id, item) whose devices, alarm hosts, iDms nodes and servers the fill left to
     // be placed when the tree asks for them; their members have no entries in the maps until then.

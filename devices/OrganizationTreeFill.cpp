@@ -1,6 +1,7 @@
 #include "devices/OrganizationTreeFill.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -296,6 +297,18 @@ struct ChildItems {
     }
 };
 
+// Appends an item to the search's record with its name (and the key of a member placed later).
+void RecordNamed(OrgTreeFillRecord& record, OrgTreeNamedItem item, std::string_view name, std::string_view key = {})
+{
+    item.nameAt = static_cast<std::uint32_t>(record.names.size());
+    item.nameLength = static_cast<std::uint32_t>(name.size());
+    record.names += name;
+    item.keyAt = static_cast<std::uint32_t>(record.names.size());
+    item.keyLength = static_cast<std::uint32_t>(key.size());
+    record.names += key;
+    record.items.push_back(item);
+}
+
 // One level of the tree being placed: the parent item and the last item placed under it.
 class Level {
 public:
@@ -426,10 +439,7 @@ private:
         default:
             return;
         }
-        OrgTreeFillRecord& record = *tree.ItemMaps().named;
-        record.items.push_back({item, static_cast<std::uint32_t>(record.names.size()),
-                                static_cast<std::uint32_t>(name.size()), channelId, later});
-        record.names += name;
+        RecordNamed(*tree.ItemMaps().named, {item, 0, 0, channelId, later}, name);
     }
 
     IOrgTreeTarget& tree;
@@ -795,6 +805,44 @@ void InsertMembers(IOrgTreeTarget& tree, Level& children, CFLDepartment* departm
     }
 }
 
+// The devices and server channels InsertMembers would place below a department whose members come
+// later, in its order, into the search's record: under the department's item, with the key their
+// own items are found by once placed. A search finds them without every member placed at the fill.
+void RecordMembersLater(OrgTreeFillRecord& record, HTREEITEM item, CFLDepartment* department,
+                        const OrgTreeFillOptions& options)
+{
+    const int kinds = options.kinds;
+    if (options.family != 1 && options.family != 2) {
+        for (CFLDevice* device : ListedSorted(DevicesOf(department), &DeviceListed)) {
+            if (!Visible(device, options))
+                continue;
+            const std::string_view id = FieldText(device->deviceId);
+            RecordNamed(record, {item, 0, 0, -1, false, FL_NODE_DEVICE}, FieldText(device->name), id);
+            if (kinds == 16)
+                continue;
+            const std::string idText(id);
+            ChannelsOf(device, deviceChannels);
+            for (CFLChannel* channel : deviceChannels)
+                if (DeviceChannelShown(device, channel->number, idText, options))
+                    RecordNamed(record, {item, 0, 0, channel->channelId, false, FL_NODE_DEVICE},
+                                FieldText(channel->name), id);
+        }
+    }
+    if (kinds != 4)
+        return;
+    for (CFLServer* server : ListedSorted(ServersOf(department), &ServerListed)) {
+        const std::string id = IdOf(FieldText(server->serverId));
+        int state = 0;
+        if (!Visible(server, options) || treeQueries == nullptr ||
+            treeQueries->GetServerOnlineState(id.c_str(), &state) != 0)
+            continue;
+        for (CFLChannel* channel : ChannelsOf(server))
+            if (server->rights.IsChannelGranted(RIGHT_BLOCK_SERVER, channel->number))
+                RecordNamed(record, {item, 0, 0, channel->channelId, false, FL_NODE_SERVER}, FieldText(channel->name),
+                            WideToUtf8(NumberKey(id, channel->number)));
+    }
+}
+
 // The rows InsertMembers places: one for each member, none of them expanded.
 int CountMembers(CFLDepartment* department, const OrgTreeFillOptions& options)
 {
@@ -847,9 +895,15 @@ void InsertDepartment(IOrgTreeTarget& tree, Level& level, CFLDepartment* departm
 
     // Members come later only where none of the item's own are left to take again.
     const int later = membersLaterTaken && children.UsedUp() ? CountMembers(department, options) : 0;
-    if (later > 0 && tree.TreeSetRowsLater(item, later))
+    if (later > 0 && tree.TreeSetRowsLater(item, later)) {
         tree.ItemMaps().departmentsLater.emplace_back(department->departmentId, item);
-    else
+        if (recordingNames) {
+            OrgTreeFillRecord& record = *tree.ItemMaps().named;
+            RecordNamed(record, {item, 0, 0, -1, false, FL_NODE_DEPARTMENT}, {},
+                        std::to_string(department->departmentId));
+            record.membersLater = true;
+        }
+    } else
         InsertMembers(tree, children, department, options);
     children.DeleteSurplus();
 
@@ -878,8 +932,10 @@ void CountItemsBelow(CFLXmlNode* department, const OrgTreeFillOptions& options, 
     }
     // A new department's members are placed when the tree reaches them (InsertDepartment): room
     // for them now would be pages put in for rows that mostly never come.
-    if (membersLaterTaken)
+    if (membersLaterTaken) {
+        ++count.recorded;  // one entry stands for them in the search's record
         return;
+    }
     const std::size_t itemsBefore = count.items;
     const int family = options.family;
     const int kinds = options.kinds;
@@ -1130,7 +1186,7 @@ void FillOrganizationTree(const OrgTreeFillOptions& options)
     auto record = std::make_shared<OrgTreeFillRecord>();
     recordingNames = options.searched;
     childrenLaterTaken = options.deviceChildrenLater && tree->TreeTakesChildrenLater();
-    membersLaterTaken = options.membersLater && !options.searched;
+    membersLaterTaken = options.membersLater;
     tree->ItemMaps().departmentsLater.clear();
     if (tree->TreeFirstChild(nullptr) == nullptr) {
         // Every item is new: the tree, the device, channel and input maps and the record take
@@ -1192,6 +1248,36 @@ void PlaceDepartmentMembers(const OrgTreeFillOptions& options, HTREEITEM departm
     InsertMembers(*tree, children, static_cast<CFLDepartment*>(node), options);
     recordingNames = recording;
     childrenLaterTaken = childrenLater;
+}
+
+std::shared_ptr<const OrgTreeFillRecord> OrgTreeRecordWithMembers(const OrgTreeFillOptions& options)
+{
+    IOrgTreeTarget* tree = options.tree;
+    if (tree == nullptr)
+        return std::make_shared<OrgTreeFillRecord>();
+    std::shared_ptr<const OrgTreeFillRecord> last = tree->ItemMaps().named;
+    if (!last->membersLater || treeCache == nullptr)
+        return last;
+    auto record = std::make_shared<OrgTreeFillRecord>();
+    record->items.reserve(last->items.size());
+    record->names.reserve(last->names.size());
+    const std::string_view names(last->names);
+    for (const OrgTreeNamedItem& item : last->items) {
+        if (item.memberOf != FL_NODE_DEPARTMENT) {
+            RecordNamed(*record, item, names.substr(item.nameAt, item.nameLength),
+                        names.substr(item.keyAt, item.keyLength));
+            continue;
+        }
+        // The department is taken from the cache by its id (the key), never through an item that
+        // may hold a node from before a rebuild.
+        const std::string_view key = names.substr(item.keyAt, item.keyLength);
+        int id = 0;
+        if (std::from_chars(key.data(), key.data() + key.size(), id).ec != std::errc())
+            continue;
+        if (CFLDepartment* department = treeCache->FindDepartment(id); department != nullptr)
+            RecordMembersLater(*record, item.item, department, options);
+    }
+    return record;
 }
 
 void PlaceDepartmentMembersOf(const OrgTreeFillOptions& options, CFLXmlNode* member)

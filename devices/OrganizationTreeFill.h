@@ -8,6 +8,7 @@
 // between rebuilds of the organisation cache.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "corvex/Corvex.h"
@@ -58,8 +59,8 @@ struct OrgTreeFillOptions {
     bool deviceChildrenLater = false;
     // An open department's devices, alarm hosts, iDms nodes and servers are placed when the tree
     // asks for them (scrolled to, walked into) or PlaceDepartmentMembers does, not with the fill:
-    // a large site's first page shows a few of its ten thousand devices. Only in a tree that is not
-    // searched, whose record need not list every device.
+    // a large site's first page shows a few of its ten thousand devices. A searched tree's record
+    // lists them when OrgTreeRecordWithMembers completes it.
     bool membersLater = false;
     // The devices of a department the fill shows (DeviceShownInTree), where the tree's owner has
     // counted them in a walk of its own: -1, or no function, and the fill counts them itself. The
@@ -105,6 +106,10 @@ void PlaceDepartmentMembers(const OrgTreeFillOptions& options, HTREEITEM departm
 // The same for the department holding a device, an alarm host, an iDms node or a server, before
 // its item is looked up.
 void PlaceDepartmentMembersOf(const OrgTreeFillOptions& options, CFLXmlNode* member);
+// The record of the tree's last fill (options.tree's) with the members of the departments placed
+// later listed in their places, each under its department's item, as they would be placed; the
+// record itself where it has none. It walks the organisation's nodes: GUI thread only.
+std::shared_ptr<const OrgTreeFillRecord> OrgTreeRecordWithMembers(const OrgTreeFillOptions& options);
 // The state icon (and collapse) of one device item, as a tree of that purpose and stream mask
 // draws it.
 void RefreshDeviceTreeItem(IOrgTreeTarget* tree, const char* deviceId, int purpose, int streamMask);

@@ -256,6 +256,127 @@ TEST_F(DeviceTreeSearchTest, FindsChannelsOfDevicesNeverOpened)
     EXPECT_EQ(later.TreeFirstChild(later.Find({L"Lobby", L"Dark recorder"})), nullptr);
 }
 
+// The search site with a department whose sub-department comes before its members, an off-line
+// recorder and a storage server among them.
+void SiteWithLobby(CFLOrganization* root, const char* gateName = "Gate recorder")
+{
+    SearchSite(root);
+    CFLDepartment* lobby = Department(4, "Lobby");
+    CFLDepartment* hall = Department(6, "Hall");
+    hall->AddDevice(0, Device("90", "DVR", "Hall recorder", {0, 1}, 900));
+    lobby->AddDepartment(0, hall);
+    lobby->AddDevice(0, Device("60", "DVR", gateName, {0, 1}, 600));
+    lobby->AddDevice(0, Device("70", "DVR", "Dark recorder", {0}, 700));
+    lobby->AddServer(0, Server("S1", "Archive", {0, 1}));
+    root->AddDepartment(0, lobby);
+}
+
+// A live tree as the device tree panel fills it: channels placed when their device is expanded
+// and, with membersLater, departments' members when the tree reaches them; its search completes
+// the record and places what it finds.
+struct SearchedLiveTree {
+    explicit SearchedLiveTree(bool membersLater)
+    {
+        tree.takesChildrenLater = true;
+        tree.takesRowsLater = membersLater;
+        options = {.tree = &tree,
+                   .purpose = ORG_TREE_PURPOSE_LIVE,
+                   .kinds = 4,
+                   .streamMask = 5,
+                   .showDepartment2 = 1,
+                   .deviceChildrenLater = true,
+                   .membersLater = membersLater};
+        search.CompleteWith([this] { return OrgTreeRecordWithMembers(options); });
+        search.PlaceLaterWith([this](HTREEITEM item) {
+            PlaceDepartmentMembers(options, item);
+            PlaceDeviceChildren(options, item);
+        });
+    }
+    void Fill()
+    {
+        tree.ItemMaps().Clear();
+        FillOrganizationTree(options);
+    }
+    // The found item's texts from the top level down.
+    std::wstring Next(const wchar_t* text)
+    {
+        std::wstring path;
+        for (HTREEITEM item = search.FindNext(text); item != nullptr; item = tree.TreeParent(item))
+            path = tree.TreeText(item) + (path.empty() ? L"" : L" > ") + path;
+        return path.empty() ? L"(none)" : path;
+    }
+
+    FakeOrgTree tree;
+    OrgTreeFillOptions options;
+    CDeviceTreeSearch search;
+};
+
+// Members a tree has not placed yet are found as a tree placing them at once finds them: in the
+// tree's order among the rest, each press the next, wrapping, with their own items placed for
+// them; devices' channels included, an off-line device's never. A department without a match
+// keeps its members to come.
+TEST_F(DeviceTreeSearchTest, MembersNotPlacedYetAreFoundAsIfPlacedAtOnce)
+{
+    library.fill = [](CFLOrganization* root) { SiteWithLobby(root); };
+    library.online["60"] = library.online["90"] = 1;
+    cache.Rebuild();
+    SearchedLiveTree atOnce(false);
+    SearchedLiveTree later(true);
+    atOnce.Fill();
+    later.Fill();
+    atOnce.search.RebuildIndex(atOnce.tree);
+    later.search.BeginIndex(later.tree);
+    ASSERT_TRUE(later.search.IndexOwed());
+    ASSERT_EQ(later.tree.rowsLater.size(), 4u);  // Site, Annex, Hall and Lobby wait for their members
+    ASSERT_EQ(later.tree.ItemMaps().devices.Find("60"), nullptr);
+
+    EXPECT_EQ(later.Next(L"camera"), L"Site > Camera 1");
+    EXPECT_EQ(later.tree.rowsLater.size(), 3u) << "only the department of the match is placed";
+    const wchar_t* texts[] = {L"recorder-", L"recorder", L"archive/", L"cam", L"hall", L"r-1", L"dark recorder-"};
+    for (const wchar_t* text : texts) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(text)));
+        for (int press = 0; press < 7; ++press)
+            EXPECT_EQ(later.Next(text), atOnce.Next(text)) << "press " << press;
+    }
+    EXPECT_EQ(later.Next(L"gate recorder-1"), L"Lobby > Gate recorder > Gate recorder-1");
+    EXPECT_EQ(later.tree.TreeNode(later.search.FindNext(L"archive/1"))->GetNodeType(), FL_NODE_CHANNEL);
+}
+
+// The organisation rebuilt while the index is owed, or being taken: the next search lists the
+// members of the tree refilled since, never the nodes of the organisation before.
+TEST_F(DeviceTreeSearchTest, IndexOwedOrUnderWayWhenTheOrganisationChangesListsTheNewMembers)
+{
+    const struct {
+        const char* when;
+        bool takenBeforeTheChange;  // the owed record completed, its index on the worker
+        bool begunAfterTheChange;   // the refill followed by another BeginIndex, as the panel does
+    } cases[] = {
+        {"owed, refilled", false, false},
+        {"owed, refilled and begun again", false, true},
+        {"under way, refilled and begun again", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        library.fill = [](CFLOrganization* root) { SiteWithLobby(root); };
+        library.online["60"] = library.online["90"] = 1;
+        cache.Rebuild();
+        SearchedLiveTree later(true);
+        later.Fill();
+        later.search.BeginIndex(later.tree);
+        if (c.takenBeforeTheChange)
+            later.search.TakeOwedIndex();
+
+        library.fill = [](CFLOrganization* root) { SiteWithLobby(root, "New recorder"); };
+        cache.Rebuild();
+        later.Fill();
+        if (c.begunAfterTheChange)
+            later.search.BeginIndex(later.tree);
+        EXPECT_EQ(later.Next(L"new recorder-"), L"Lobby > New recorder > New recorder-0");
+        EXPECT_EQ(later.Next(L"new recorder-"), L"Lobby > New recorder > New recorder-1");
+        EXPECT_EQ(later.Next(L"gate"), L"(none)");
+    }
+}
+
 TEST(DeviceTreeSearchHistory, KeepsTheLastTenDistinctTexts)
 {
     CDeviceTreeSearch search;
