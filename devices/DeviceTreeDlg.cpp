@@ -40,8 +40,13 @@ constexpr int kSearchButton = 6;
 constexpr int kCloseButton = 7;
 constexpr const wchar_t* kTitleKeys[3] = {L"DeviceList", L"Favorite", L"History"};
 
+constexpr UINT_PTR kSearchIndexTimer = 1;
+constexpr UINT kSearchIndexDelayMs = 1000;
+
 // The live tree places a device's channels when the device is first expanded, searched, selected
-// or opened by number: at a large site they are ten times the devices, and few are looked at.
+// or opened by number: at a large site they are ten times the devices, and few are looked at. An
+// open department's members come when the tree reaches them or they are looked for: the first page
+// shows a few of a large site's ten thousand devices.
 OrgTreeFillOptions LiveTreeFill(CMyTreeCtrl& tree)
 {
     return {.tree = &tree,
@@ -49,7 +54,8 @@ OrgTreeFillOptions LiveTreeFill(CMyTreeCtrl& tree)
             .kinds = 4,
             .streamMask = 5,
             .showDepartment2 = 1,
-            .deviceChildrenLater = true};
+            .deviceChildrenLater = true,
+            .membersLater = true};
 }
 
 }  // namespace
@@ -80,6 +86,7 @@ ON_MESSAGE(WM_CHANNEL_ICONS_REFRESH, &CDeviceTreeDlg::OnChannelIconsRefresh)
 ON_MESSAGE(WM_SERVER_STATE_REFRESH, &CDeviceTreeDlg::OnServerStateRefresh)
 ON_NOTIFY(NM_DBLCLK, IDC_DEVICE_TREE, &CDeviceTreeDlg::OnTreeDoubleClick)
 ON_NOTIFY(TVN_ITEMEXPANDING, IDC_DEVICE_TREE, &CDeviceTreeDlg::OnTreeExpanding)
+ON_NOTIFY(TVN_PLACEROWSLATER, IDC_DEVICE_TREE, &CDeviceTreeDlg::OnTreePlaceRowsLater)
 ON_NOTIFY(TVN_GETINFOTIP, IDC_DEVICE_TREE, &CDeviceTreeDlg::OnTreeInfoTip)
 ON_NOTIFY(TVN_BEGINDRAG, IDC_DEVICE_TREE, &CDeviceTreeDlg::OnTreeBeginDrag)
 ON_NOTIFY(NM_RCLICK, IDC_DEVICE_TREE, &CDeviceTreeDlg::OnTreeRightClick)
@@ -98,6 +105,7 @@ ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONUP()
 ON_WM_LBUTTONDOWN()
 ON_WM_MOVE()
+ON_WM_TIMER()
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
@@ -144,7 +152,11 @@ BOOL CDeviceTreeDlg::OnInitDialog()
     tree.ShowWindow(SW_SHOW);
     if (CImageList* icons = DeviceTreeImageList())
         tree.SetImageList(icons, TVSIL_NORMAL);
-    search.PlaceLaterWith([this](HTREEITEM deviceItem) { PlaceDeviceChildren(LiveTreeFill(tree), deviceItem); });
+    search.CompleteWith([this] { return OrgTreeRecordWithMembers(LiveTreeFill(tree)); });
+    search.PlaceLaterWith([this](HTREEITEM item) {
+        PlaceDepartmentMembers(LiveTreeFill(tree), item);
+        PlaceDeviceChildren(LiveTreeFill(tree), item);
+    });
     searchDialog.Create(this);
     favoritePage.Create(this);
     historyPage.Create(this);
@@ -309,6 +321,12 @@ void CDeviceTreeDlg::OnTreeExpanding(NMHDR* header, LRESULT* result)
     *result = expanding && !MayExpandOrgTreeItem(node) ? 1 : 0;
     if (expanding && *result == 0)
         PlaceDeviceChildren(LiveTreeFill(tree), notice->itemNew.hItem);
+}
+
+void CDeviceTreeDlg::OnTreePlaceRowsLater(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    PlaceDepartmentMembers(LiveTreeFill(tree), reinterpret_cast<const NMTREEVIEWW*>(header)->itemNew.hItem);
 }
 
 void CDeviceTreeDlg::OnTreeInfoTip(NMHDR* header, LRESULT* result)
@@ -501,6 +519,20 @@ void CDeviceTreeDlg::RebuildSearchIndex()
         return;
     search.BeginIndex(tree);
     indexedGeneration = shownGeneration;
+    // The departments' members placed later are listed for the index a moment after the fill, not
+    // in the start's way to the painted window; a search before then lists them itself.
+    if (search.IndexOwed() && GetSafeHwnd() != nullptr)
+        SetTimer(kSearchIndexTimer, kSearchIndexDelayMs, nullptr);
+}
+
+void CDeviceTreeDlg::OnTimer(UINT_PTR id)
+{
+    if (id != kSearchIndexTimer) {
+        CDialog::OnTimer(id);
+        return;
+    }
+    KillTimer(kSearchIndexTimer);
+    search.TakeOwedIndex();
 }
 
 void CDeviceTreeDlg::SelectChannelItem(const char* deviceId, int channel)
@@ -508,8 +540,9 @@ void CDeviceTreeDlg::SelectChannelItem(const char* deviceId, int channel)
     COrganizationCache* cache = GetOrgTreeCache();
     if (deviceId == nullptr || channel < 0 || cache == nullptr || tree.GetRootItem() == nullptr)
         return;
-    HTREEITEM deviceItem = tree.FindNodeItem(FL_NODE_DEVICE, deviceId);
     CFLDevice* device = cache->FindDevice(deviceId);
+    PlaceDepartmentMembersOf(LiveTreeFill(tree), device);
+    HTREEITEM deviceItem = tree.FindNodeItem(FL_NODE_DEVICE, deviceId);
     if (deviceItem == nullptr || device == nullptr)
         return;
     HTREEITEM item = tree.FindChannelItem(device, channel, FL_NODE_CHANNEL);
@@ -551,7 +584,8 @@ void CDeviceTreeDlg::OpenVideoById(int number)
 {
     if (liveView.grid == nullptr)
         return;
-    // A channel of a device not expanded yet has its item placed first.
+    // A channel of a device not expanded yet, or a camera of a department not reached yet, has its
+    // item placed first.
     COrganizationCache* cache = GetOrgTreeCache();
     CFLChannel* channel = cache != nullptr && number >= 0 && tree.ItemMaps().channels.Find(number) == nullptr
                               ? cache->FindChannelById(number)
@@ -559,7 +593,10 @@ void CDeviceTreeDlg::OpenVideoById(int number)
     CFLXmlNode* parent = channel != nullptr ? cache->GetParentNode(channel) : nullptr;
     if (parent != nullptr && parent->GetNodeType() == FL_NODE_DEVICE) {
         const std::string_view id = FieldText(static_cast<CFLDevice*>(parent)->deviceId);
+        PlaceDepartmentMembersOf(LiveTreeFill(tree), parent);
         PlaceDeviceChildren(LiveTreeFill(tree), tree.FindNodeItem(FL_NODE_DEVICE, std::string(id).c_str()));
+    } else if (channel == nullptr && cache != nullptr && number >= 0) {
+        PlaceDepartmentMembersOf(LiveTreeFill(tree), cache->FindDevice(std::to_string(number).c_str()));
     }
     CLiveVideoOpener(liveView, tree).OpenVideoById(number);
 }

@@ -143,6 +143,7 @@ protected:
     LRESULT OnServerStateRefresh(WPARAM, LPARAM);
     void OnTreeDoubleClick(NMHDR* header, LRESULT* result);
     void OnTreeExpanding(NMHDR* header, LRESULT* result);
+    void OnTreePlaceRowsLater(NMHDR* header, LRESULT* result);
     void OnTreeInfoTip(NMHDR* header, LRESULT* result);
     void OnTreeBeginDrag(NMHDR* header, LRESULT* result);
     void OnTreeRightClick(NMHDR* header, LRESULT* result);
@@ -156,6 +157,7 @@ protected:
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnMove(int x, int y);
+    afx_msg void OnTimer(UINT_PTR id);
     afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
 
 private:

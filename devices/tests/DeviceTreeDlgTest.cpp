@@ -385,6 +385,111 @@ TEST_F(DeviceTreeDlgTest, ChannelsOfARecorderNobodyOpenedComeWhenLookedFor)
     EXPECT_EQ(tree.GetItemText(tree.FindChannelItemByKey(L"221")), L"Gate NVR-1");
 }
 
+// A site whose first department fills more than the tree's page: the members of the one after it
+// are placed only when the tree reaches them or someone looks for them.
+void SiteBeyondThePage(CFLOrganization* root)
+{
+    CFLDepartment* near = Department(1, "Near");
+    for (int n = 0; n < 60; ++n)
+        near->AddDevice(
+            0, Device(std::to_string(100 + n).c_str(), "IPC", ("Near cam " + std::to_string(n)).c_str(), {}, 0));
+    root->AddDepartment(0, near);
+    CFLDepartment* far = Department(5, "Far");
+    far->AddDevice(0, Device("2001", "NVR", "Gate NVR", {0, 1}, 200));
+    far->AddDevice(0, Device("2002", "IPC", "Far camera", {}, 0));
+    root->AddDepartment(0, far);
+    CFLDepartment* farther = Department(6, "Farther");
+    farther->AddDevice(0, Device("2101", "NVR", "Dock NVR", {0, 1}, 300));
+    root->AddDepartment(0, farther);
+    CFLDepartment* farthest = Department(7, "Farthest");
+    farthest->AddDevice(0, Device("2201", "IPC", "Back door", {}, 0));
+    root->AddDepartment(0, farthest);
+}
+
+class DeviceTreeBeyondThePageTest : public DeviceTreeDlgTest {
+protected:
+    void SetUp() override
+    {
+        DeviceTreeDlgTest::SetUp();
+        library.fill = SiteBeyondThePage;
+        for (int n = 0; n < 60; ++n)
+            library.online[std::to_string(100 + n)] = 1;
+        for (const char* id : {"2001", "2002", "2101", "2201"})
+            library.online[id] = 1;
+        cache.Rebuild();
+        // A first fill, as at the login: a refill keeps the members of the items it takes again.
+        panel.Tree().DeleteAllItems();
+        panel.SendMessage(WM_DEVICE_LIST_CHANGED);
+        panel.RebuildSearchIndex();
+        ui.Pump();
+        ui.AnswerMessageBoxes(IDOK);  // a search that finds nothing says so
+        ASSERT_NE(panel.Tree().FindNodeItem(FL_NODE_DEVICE, "100"), nullptr) << "the first page is placed";
+        for (const char* id : {"2001", "2002", "2101", "2201"})
+            ASSERT_EQ(panel.Tree().FindNodeItem(FL_NODE_DEVICE, id), nullptr) << "the departments below it are not";
+    }
+
+    void Search(const wchar_t* text)
+    {
+        HWND box = ui.Control(panel.GetSafeHwnd(), IDC_DEVICE_TREE_SEARCH_BOX);
+        if (ui.Text(box) != text) {
+            SetWindowTextW(box, L"");
+            ui.Click(box);
+            ui.Type(text);
+        }
+        ui.PressKey(VK_RETURN);
+        PumpAsTheProgram();
+    }
+
+    // The selected item's texts from the top level down.
+    std::wstring SelectedPath()
+    {
+        CMyTreeCtrl& tree = panel.Tree();
+        std::wstring path;
+        for (HTREEITEM item = tree.GetSelectedItem(); item != nullptr; item = tree.GetParentItem(item))
+            path = std::wstring(tree.GetItemText(item).GetString()) + (path.empty() ? L"" : L" > ") + path;
+        return path;
+    }
+};
+
+// The search box finds a channel of a department the tree has not reached: the first press selects
+// it, the next the second match, the third wraps to the first, each the tree's own item.
+TEST_F(DeviceTreeBeyondThePageTest, SearchFindsAndSelectsChannelsOfADepartmentNotPlacedYet)
+{
+    Search(L"gate nvr-");
+    EXPECT_EQ(SelectedPath(), L"Far > Gate NVR > Gate NVR-0");
+    Search(L"gate nvr-");
+    EXPECT_EQ(SelectedPath(), L"Far > Gate NVR > Gate NVR-1");
+    Search(L"gate nvr-");
+    EXPECT_EQ(SelectedPath(), L"Far > Gate NVR > Gate NVR-0");
+    EXPECT_EQ(panel.Tree().GetSelectedItem(), panel.Tree().FindChannelItemByKey(L"200"));
+}
+
+// A device's state changes while its department waits to be placed: its icon shows the state of
+// now once the tree reaches it, and later changes show on it as on any item.
+TEST_F(DeviceTreeBeyondThePageTest, StateChangesOfDevicesNotPlacedYetShowOnceTheyArePlaced)
+{
+    library.online["2002"] = 0;
+    panel.SendMessage(WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>("2002"));
+    Search(L"far camera");
+    ASSERT_EQ(SelectedPath(), L"Far > Far camera");
+    HTREEITEM camera = panel.Tree().GetSelectedItem();
+    EXPECT_EQ(ItemImage(camera), 16);
+    library.online["2002"] = 1;
+    panel.SendMessage(WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>("2002"));
+    EXPECT_EQ(ItemImage(camera), 14);
+}
+
+// The alarm centre selects a channel, the keyboard opens a channel or a camera by number, each in a
+// department the tree has not reached: each finds its item.
+TEST_F(DeviceTreeBeyondThePageTest, ChannelsSelectedOrOpenedByNumberInDepartmentsNotPlacedYet)
+{
+    panel.SelectChannelItem("2001", 1);
+    EXPECT_EQ(SelectedPath(), L"Far > Gate NVR > Gate NVR-1");
+    panel.OpenVideoById(301);
+    panel.OpenVideoById(2201);
+    EXPECT_EQ(view.opened, (std::vector<std::string>{"2101/1", "2201/0"}));
+}
+
 TEST_F(DeviceTreeDlgTest, DoubleClickOnAChannelQueuesItsOpen)
 {
     HTREEITEM recorder = panel.Tree().FindNodeItem(FL_NODE_DEVICE, "1003");
