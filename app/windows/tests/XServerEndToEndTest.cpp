@@ -11,6 +11,7 @@
 
 #ifdef VELA_HAVE_XDRIVE
 #include "ProgramOnX.h"
+#include "SiteGenerator.h"
 #endif
 
 #include <gtest/gtest.h>
@@ -1011,6 +1012,42 @@ TEST_P(XServerEndToEnd, PaneToolBarPlaybackAndPtzPresetsDoWhatTheySay)
     const double minutes = std::floor(SecondsSince(started) / 60) + 1;
     Pause(minutes * 60 + 5 - SecondsSince(mainShown));
     turns("the third preset");
+}
+
+// At a large site the tree places a department's devices when it reaches them: the search box finds
+// a device of a department far below the first page and scrolls the tree to it; a text that
+// nothing matches still says so.
+TEST_P(XServerEndToEnd, OnALargeSiteTheSearchBoxFindsADeviceFarBelowTheFirstPage)
+{
+    GeneratedSite site;
+    site.devices = 2000;
+    site.channels = 8000;
+    std::string error;
+    ASSERT_TRUE(WriteGeneratedSite(folder.Native("admin").string(), site, &error)) << error;
+    Start({"--login", "admin:admin"});
+    XTopWindow main;
+    ASSERT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, kStartSeconds))
+        << "the main window" << Describe();
+    Park();
+    const Picture firstPage = SettledGrab(main, kTree);
+
+    ASSERT_TRUE(ClickToType(main, kSearchBox)) << "the click in the search box" << Describe();
+    drive.Type("NVR 1999");  // the last but one device, in the last department but one
+    drive.Key("Return");
+    Park();
+    EXPECT_TRUE(WaitFor([&] { return Difference(Grab(main, kTree), firstPage) > 0.05; }, 20))
+        << "the tree shows the device found" << Describe();
+    Pause(1);
+    EXPECT_FALSE(AnyShownTitled("System Prompt")) << "the device was found" << Describe();
+
+    ASSERT_TRUE(ClickToType(main, kSearchBox)) << "the click in the search box" << Describe();
+    drive.KeyChord("Control_L", "a");
+    drive.Type("no such device");
+    drive.Key("Return");
+    EXPECT_TRUE(WaitFor([&] { return AnyShownTitled("System Prompt"); }, 20))
+        << "a text nothing matches says there is nothing to find" << Describe();
+    drive.Key("Return");
+    EXPECT_TRUE(WaitFor([&] { return !AnyShownTitled("System Prompt"); }, 20)) << "the message box closed";
 }
 
 INSTANTIATE_TEST_SUITE_P(, XServerEndToEnd, ::testing::Values(Desktop::Bare, Desktop::Openbox),
