@@ -48,11 +48,18 @@ constexpr unsigned kParseFlags = pugi::parse_minimal;
 // files' writer refuses the file, and so does the store.
 bool AttributesOnce(pugi::xml_node tree)
 {
+    // Each element's names are taken once and compared among themselves: walking the attributes
+    // again for each pair was a fifth of reading a large site.
+    std::vector<const char*> names;
     for (pugi::xml_node node = tree; node;) {
-        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-            for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute())
-                if (a.name()[0] == b.name()[0] && std::strcmp(a.name(), b.name()) == 0)
+        names.clear();
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+            const char* name = a.name();
+            for (const char* before : names)
+                if (before[0] == name[0] && std::strcmp(before, name) == 0)
                     return false;
+            names.push_back(name);
+        }
         // The next element in document order, within the tree.
         if (pugi::xml_node child = node.first_child()) {
             node = child;
@@ -821,18 +828,21 @@ private:
         }
     }
 
-    // Room for every device the cut can hand over: each one's text begins with its start tag's
-    // opening, found far faster than the cut reads.
+    // Room for every device the cut can hand over: each one's text begins with "<Device", found
+    // far faster than the cut reads by its capital 'D', which little else of a site's text has.
     void MakeRoom()
     {
-        static constexpr std::string_view kOpening = "<Device";
         std::size_t room = 0;
-        for (std::string_view rest = text; room < kMaxItems; ++room) {
-            const void* found = ::memmem(rest.data(), rest.size(), kOpening.data(), kOpening.size());
+        const char* at = text.data();
+        const char* const end = at + text.size();
+        while (room < kMaxItems) {
+            const void* found = std::memchr(at, 'D', static_cast<std::size_t>(end - at));
             if (found == nullptr)
                 break;
-            rest.remove_prefix(static_cast<std::size_t>(static_cast<const char*>(found) - rest.data()) +
-                               kOpening.size());
+            at = static_cast<const char*>(found);
+            if (at > text.data() && at[-1] == '<' && end - at >= 6 && std::memcmp(at, "Device", 6) == 0)
+                ++room;
+            ++at;
         }
         devices.resize(room);
         outcomes.resize(room);
