@@ -3,8 +3,9 @@
 // - the devices of an operator granted each of 10,000 devices one by one, asked at every login,
 //   against the devices of the administrator, who has all rights and no grant;
 // - the read of a generated site's text of 10,000 devices (the load's work once the file is in
-//   memory), on the wall clock as the start waits for it, against memcpy of the text; and the scan
-//   that cuts the text at its root's children alone, on the thread's CPU clock.
+//   memory), on the wall clock as the start waits for it and on all its threads' CPU clocks,
+//   against memcpy of the text; and the scan that cuts the text at its root's children alone,
+//   on the thread's CPU clock.
 // Run: build/rel/bench/setvane_bench --benchmark_repetitions=5
 
 #include "setvane/AdminStore.h"
@@ -96,18 +97,22 @@ const std::string& LargeSiteText()
 void ReadALargeSitesText(benchmark::State& state)
 {
     const std::string& text = LargeSiteText();
-    std::vector<double> wall;
+    std::vector<double> wall, cpu;
     for (auto _ : state) {
         setvane::SiteData site;
         const auto from = std::chrono::steady_clock::now();
+        const double cpuFrom = ProcessCpuSeconds();
         const int read = setvane::ParseSite(text, site);
         wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+        cpu.push_back(ProcessCpuSeconds() - cpuFrom);
         if (read != setvane::STORE_OK || site.devices.size() != static_cast<std::size_t>(kDevices)) {
             state.SkipWithError("the generated site does not read");
             return;
         }
     }
     std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["cpu_median_ms"] = cpu[cpu.size() / 2] * 1e3;  // of every thread
     const double memcpy = MemcpySeconds(text.size());
     state.counters["wall_min_ms"] = wall.front() * 1e3;
     state.counters["wall_median_ms"] = wall[wall.size() / 2] * 1e3;
