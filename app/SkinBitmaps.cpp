@@ -176,6 +176,7 @@ void Keep(SkinBitmapStore& store, const CString& key, HBITMAP bitmap)
     if (slot != nullptr && slot != bitmap)
         DeleteObject(slot);
     slot = bitmap;
+    store.unread.erase(key);
 }
 
 // A file's length and its first bytes, enough for AlwaysDecodableSize.
@@ -189,16 +190,15 @@ bool ReadFileHeader(const CString& path, BYTE (&header)[kFileHeader + kInfoHeade
     });
 }
 
-// The same for a name the folder's walk gave, so spelled as on the disk: a first start reads
-// hundreds of them before the login dialog, and this is an open, a stat and one read each, where
-// a file handle also looks the path up and registers itself. A name not there as spelled is
-// looked up without case as before.
-bool ReadListedFileHeader(const std::string& nativeFolder, const CString& name, const CString& path,
-                          BYTE (&header)[kFileHeader + kInfoHeader], std::size_t& headerLength, std::uint64_t& length)
+// The same for a name the folder's walk gave, so spelled as on the disk: the main window reads
+// hundreds of them, and this is an open, a stat and one read each, where a file handle also looks
+// the path up and registers itself. A name not there as spelled is looked up without case as before.
+bool ReadListedFileHeader(const UnreadSkinFile& file, BYTE (&header)[kFileHeader + kInfoHeader],
+                          std::size_t& headerLength, std::uint64_t& length)
 {
-    const int fd = ::open((nativeFolder + WideToUtf8(name.GetString())).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(file.nativePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT && ReadFileHeader(path, header, headerLength, length);
+        return errno == ENOENT && ReadFileHeader(file.path, header, headerLength, length);
     struct stat status;
     // An entry's length is a signed 32-bit number.
     bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= 0x7FFFFFFF;
@@ -209,6 +209,42 @@ bool ReadListedFileHeader(const std::string& nativeFolder, const CString& name, 
     }
     ::close(fd);
     return ok;
+}
+
+// The bitmap of a folder's file, as its pack entry would give it; nothing for a file that cannot
+// be read, which the pack holds as an empty entry.
+std::optional<HBITMAP> ReadListedBitmap(const CString& key, const UnreadSkinFile& file)
+{
+    BYTE header[kFileHeader + kInfoHeader];
+    std::size_t headerLength = 0;
+    std::uint64_t length = 0;
+    if (!ReadListedFileHeader(file, header, headerLength, length))
+        return std::nullopt;
+    if (const std::optional<SIZE> size = AlwaysDecodableSize(header, headerLength, length)) {
+        return CreateDeferredBitmap(size->cx, size->cy, [path = file.path, packPath = file.packPath, key]() -> HBITMAP {
+            DWORD length = 0;
+            if (!ReadWholeFileIntoEntryBuffer(path, length)) {
+                LogUnreadableDisplayFile(path);
+                return nullptr;
+            }
+            return DecodeEntry(EntryBuffer(length).data(), length, packPath, key);
+        });
+    }
+    std::string bytes;
+    if (!ReadWholeFile(file.path, bytes))
+        return std::nullopt;
+    return DecodeEntry(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), file.packPath,
+                       key);
+}
+
+// Whether the folder holds a file of the name that a pack entry can take, looked at without
+// opening it.
+bool IsListedFile(int folder, const std::string& name)
+{
+    struct stat status;
+    // An entry's length is a signed 32-bit number.
+    return folder >= 0 && ::fstatat(folder, name.c_str(), &status, 0) == 0 && S_ISREG(status.st_mode) &&
+           status.st_size <= 0x7FFFFFFF;
 }
 
 void AddPendingPack(SkinBitmapStore& store, const CString& pack, const CString& programFolder,
@@ -229,7 +265,14 @@ HBITMAP SkinBitmapStore::Find(const CString& name)
 {
     std::lock_guard guard(lock);
     const auto found = bitmaps.find(name);
-    return found != bitmaps.end() ? found->second : nullptr;
+    if (found == bitmaps.end())
+        return nullptr;
+    if (const auto file = found->second == nullptr ? unread.find(name) : unread.end(); file != unread.end()) {
+        // Listed as a file that was there: one that cannot be read now keeps its name, without a bitmap.
+        found->second = ReadListedBitmap(name, file->second).value_or(nullptr);
+        unread.erase(file);
+    }
+    return found->second;
 }
 
 void FindBitmapFiles(SkinBitmapStore& store, const CString& folder)
@@ -324,37 +367,28 @@ void LoadBitmapFiles(SkinBitmapStore& store, const std::vector<CString>& names, 
     std::string nativeFolder = NativePath(programFolder + sourceFolder);
     if (!nativeFolder.empty() && nativeFolder.back() != '/')
         nativeFolder += '/';
+    const int folder = ::open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::lock_guard guard(store.lock);
     for (const CString& name : names) {
-        const CString path = programFolder + sourceFolder + name;
-        BYTE header[kFileHeader + kInfoHeader];
-        std::size_t headerLength = 0;
-        std::uint64_t length = 0;
-        // What the pack would hold as an empty entry.
-        if (name.IsEmpty() || !ReadListedFileHeader(nativeFolder, name, path, header, headerLength, length)) {
+        if (name.IsEmpty()) {
             Keep(store, CString(), nullptr);
             continue;
         }
+        const std::string nativeName = WideToUtf8(name.GetString());
         const CString key(name.GetString(), name.GetLength() > 1024 ? 1024 : name.GetLength());
-        if (const std::optional<SIZE> size = AlwaysDecodableSize(header, headerLength, length)) {
-            Keep(store, key, CreateDeferredBitmap(size->cx, size->cy, [path, packPath, key]() -> HBITMAP {
-                     DWORD length = 0;
-                     if (!ReadWholeFileIntoEntryBuffer(path, length)) {
-                         LogUnreadableDisplayFile(path);
-                         return nullptr;
-                     }
-                     return DecodeEntry(EntryBuffer(length).data(), length, packPath, key);
-                 }));
+        UnreadSkinFile file{programFolder + sourceFolder + name, nativeFolder + nativeName, packPath};
+        if (IsListedFile(folder, nativeName)) {
+            Keep(store, key, nullptr);
+            store.unread.insert_or_assign(key, std::move(file));
             continue;
         }
-        std::string bytes;
-        if (!ReadWholeFile(path, bytes)) {
-            Keep(store, CString(), nullptr);
-            continue;
-        }
-        Keep(store, key,
-             DecodeEntry(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), packPath, key));
+        // Not there as spelled: read now, so that a name found only without case, or not at all,
+        // takes the entry its pack would give it.
+        const std::optional<HBITMAP> bitmap = ReadListedBitmap(key, file);
+        Keep(store, bitmap ? key : CString(), bitmap.value_or(nullptr));
     }
+    if (folder >= 0)
+        ::close(folder);
 }
 
 bool LoadSplashBitmaps(const CString& programFolder, SkinBitmapStore& store)
@@ -398,6 +432,9 @@ void TakeSkinBitmaps(SkinBitmapStore& into, SkinBitmapStore& from)
     for (auto& [name, bitmap] : from.bitmaps)
         Keep(into, name, std::exchange(bitmap, nullptr));
     from.bitmaps.clear();
+    // Keep has taken every name of from out of into.unread.
+    into.unread.merge(from.unread);
+    from.unread.clear();
     std::move(from.pendingPacks.begin(), from.pendingPacks.end(), std::back_inserter(into.pendingPacks));
     from.pendingPacks.clear();
 }
@@ -429,4 +466,5 @@ void ReleaseSkinBitmaps(SkinBitmapStore& store)
             DeleteObject(bitmap);
         bitmap = nullptr;
     }
+    store.unread.clear();
 }

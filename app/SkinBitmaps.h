@@ -4,15 +4,24 @@
 // "LoginWait") and "Bmp.ini" (built from the folder "bmp" only when missing). A pack that is to be
 // built is written once the main window is on screen with its first device list, or at the end of
 // a run that never got there (WritePendingPacks); until then the map reads the folder's files
-// themselves.
+// themselves, each at the first Find of its name.
 
 #include "mfc/CString.h"
 #include "win/Types.h"
 
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
+
+// A file of a folder whose bitmap is made at the first Find of its name: a first start lists
+// hundreds of them before the login dialog, which uses few.
+struct UnreadSkinFile {
+    CString path;
+    std::string nativePath;  // as the folder's walk spelled it
+    CString packPath;        // under which a file that does not decode is named in the log
+};
 
 // A pack to be written from the files of a folder of the program folder.
 struct PendingBitmapPack {
@@ -29,11 +38,13 @@ struct SkinBitmapStore {
     ~SkinBitmapStore();
 
     // The bitmap under the name; null for a name the map does not hold, or holds without a bitmap.
+    // A name whose file is not read yet has it read now.
     HBITMAP Find(const CString& name);
 
-    std::map<CString, HBITMAP> bitmaps;   // file name -> bitmap, null after release
-    std::vector<CString> collectedFiles;  // names without folders, for the next pack
-    std::mutex lock;                      // guards bitmaps for Find
+    std::map<CString, HBITMAP> bitmaps;           // file name -> bitmap, null after release or while unread
+    std::map<CString, UnreadSkinFile> unread;     // names in bitmaps whose files Find reads
+    std::vector<CString> collectedFiles;          // names without folders, for the next pack
+    std::mutex lock;                              // guards bitmaps and unread
     std::vector<PendingBitmapPack> pendingPacks;  // GUI thread only
     std::thread packWriter;                       // writes what pendingPacks held; joined by the destructor
 };
@@ -56,9 +67,11 @@ bool PackBitmapFiles(const CString& packPath, const std::vector<CString>& names,
 bool LoadBitmapPack(SkinBitmapStore& store, const CString& packPath);
 
 // Takes the listed files of "<program folder><source folder>" into the map as a pack of them
-// would give them: a name that is empty or cannot be read becomes an empty entry, an uncompressed
-// 24- or 32-bit bitmap is read from its file at the first use of its pixels, any other is decoded
-// at once. Entries that do not decode are named in the log under packPath.
+// would give them: a name that is empty or not a file there becomes an empty entry. A file there is
+// read at the first Find of its name: an uncompressed 24- or 32-bit bitmap then gives its size and
+// is read again at the first use of its pixels, any other is decoded at once, and one that does not
+// decode is named in the log under packPath; one that cannot be opened leaves its name without a
+// bitmap.
 void LoadBitmapFiles(SkinBitmapStore& store, const std::vector<CString>& names, const CString& programFolder,
                      const CString& sourceFolder, const CString& packPath);
 

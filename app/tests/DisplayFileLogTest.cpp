@@ -90,6 +90,15 @@ const Case kCases[] = {
          EXPECT_EQ(store.bitmaps.count(L"b.bmp"), 1u) << "the entry still holds its place";
          return "cannot parse b.bmp in " + Utf8(folder.Path()) + "Bmp.ini";
      }},
+    {"skin folder file that is not a bitmap, named at the first look-up of its name",
+     [](TempFolder& folder) {
+         folder.Write("bmp/d.bmp", "BMxyz");
+         SkinBitmapStore store;
+         EXPECT_TRUE(LoadSkinBitmaps(folder.Path(), store));
+         EXPECT_EQ(store.Find(L"d.bmp"), nullptr);
+         EXPECT_EQ(store.Find(L"d.bmp"), nullptr);
+         return "cannot parse d.bmp in " + Utf8(folder.Path()) + "Bmp.ini";
+     }},
     {"skin pack cut short after it was loaded, before its entry was drawn",
      [](TempFolder& folder) {
          // A 2 x 1 24-bit bitmap: decoded when first drawn, from the file as it is then.

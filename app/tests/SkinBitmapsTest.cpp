@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -316,5 +318,127 @@ TEST_F(SkinBitmapsTest, ListedNamesAreFoundAsSpelledOrWithoutCase)
         ASSERT_TRUE(GetObject(bitmap, sizeof(size), &size));
         EXPECT_EQ(std::pair(size.bmWidth, size.bmHeight), std::pair(3, 2));
         EXPECT_EQ(Pixels(bitmap).size(), 6u);
+    }
+}
+
+// The folder's files are only listed at the load; a name looked up first on several threads at once
+// (the start's threads take skin bitmaps beside the windows) has its file read once and gives each
+// of them the same bitmap.
+TEST_F(SkinBitmapsTest, ANameLookedUpBeforeItsFileIsReadGivesOneBitmapToEveryThread)
+{
+    ASSERT_TRUE(LoadSplashBitmaps(temp.Path(), store));
+    ASSERT_TRUE(LoadSkinBitmaps(temp.Path(), store));
+    ASSERT_EQ(store.unread.count(L"button.bmp"), 1u) << "not read at the load";
+    const std::vector<CString> names{L"button.bmp", L"LoginWait_C.bmp", L"x.bmp.bak", L"button.bmp"};
+    std::vector<std::vector<HBITMAP>> found(4);
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t t = 0; t < found.size(); ++t)
+            threads.emplace_back([&, t] {
+                for (std::size_t i = 0; i < names.size(); ++i)
+                    found[t].push_back(store.Find(names[(i + t) % names.size()]));
+            });
+    }
+    for (std::size_t t = 0; t < found.size(); ++t)
+        for (std::size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(found[t][i], store.Find(names[(i + t) % names.size()])) << t << " " << i;
+    EXPECT_TRUE(IsLiveBitmap(store.Find(L"button.bmp")));
+    EXPECT_TRUE(IsLiveBitmap(store.Find(L"LoginWait_C.bmp")));
+    EXPECT_EQ(store.Find(L"x.bmp.bak"), nullptr);
+    EXPECT_EQ(store.unread.count(L"button.bmp"), 0u) << "read once, by the first look-up";
+}
+
+// A file listed at the load is read as it is at the first look-up of its name; one that is damaged
+// by then is named in the log at that look-up, once.
+TEST_F(SkinBitmapsTest, AFolderFileIsReadAsItIsAtTheFirstLookUpOfItsName)
+{
+    const std::string smallBitmap = temp.Read("LoginWait/LoginWait_C.bmp");
+    const struct {
+        const char* what;
+        std::function<void(const TempFolder&)> change;
+        std::pair<int, int> size;  // {0, 0}: no bitmap
+        bool logged;
+    } cases[] = {
+        {"unchanged", [](const TempFolder&) {}, {2, 1}, false},
+        {"gone", [](const TempFolder& t) { std::filesystem::remove(t.Native("bmp/button.bmp")); }, {0, 0}, false},
+        {"not a bitmap any more", [](const TempFolder& t) { t.Write("bmp/button.bmp", "BMxyz"); }, {0, 0}, true},
+        {"another bitmap", [&](const TempFolder& t) { t.Write("bmp/button.bmp", smallBitmap); }, {3, 2}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder(std::string("-") + std::to_string(&c - cases));
+        std::filesystem::copy(std::string(VELA_FIXTURES) + "/skin", folder.root,
+                              std::filesystem::copy_options::recursive);
+        SkinBitmapStore loaded;
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(LoadSkinBitmaps(folder.Path(), loaded));
+        c.change(folder);
+        HBITMAP bitmap = loaded.Find(L"button.bmp");
+        EXPECT_EQ(loaded.Find(L"button.bmp"), bitmap);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loaded.bitmaps.count(L"button.bmp"), 1u) << "the name keeps its place";
+        BITMAP size{};
+        if (bitmap != nullptr) {
+            ASSERT_TRUE(GetObject(bitmap, sizeof(size), &size));
+        }
+        EXPECT_EQ(std::pair(size.bmWidth, size.bmHeight), c.size);
+        const std::string line = "cannot parse button.bmp in " + WideToUtf8(folder.Path().GetString()) + "Bmp.ini\n";
+        const auto at = log.find(line);
+        EXPECT_EQ(at != std::string::npos, c.logged) << log;
+        if (at != std::string::npos) {
+            EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "named once";
+        }
+    }
+}
+
+// A name neither folder's file was read for yet is read from the folder that gave it last, as
+// the bitmap it would have held had both folders been read at their loads.
+TEST_F(SkinBitmapsTest, ANameTakenUnreadIsReadFromTheFolderLoadedAfter)
+{
+    std::filesystem::copy_file(temp.Native("LoginWait/LoginWait_C.bmp"), temp.Native("LoginWait/button.bmp"));
+    std::filesystem::copy_file(temp.Native("bmp/button.bmp"), temp.Native("LoginWait/other.bmp"));
+    ASSERT_TRUE(LoadSplashBitmaps(temp.Path(), store));
+    {
+        SkinBitmapStore skin;
+        ASSERT_TRUE(LoadSkinBitmaps(temp.Path(), skin));
+        ASSERT_EQ(skin.unread.count(L"button.bmp"), 1u);
+        TakeSkinBitmaps(store, skin);
+        EXPECT_TRUE(skin.unread.empty());
+    }
+    const struct {
+        const wchar_t* name;
+        std::pair<int, int> size;
+    } cases[] = {{L"button.bmp", {2, 1}}, {L"LoginWait_C.bmp", {3, 2}}, {L"other.bmp", {2, 1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.name));
+        HBITMAP bitmap = store.Find(c.name);
+        ASSERT_TRUE(IsLiveBitmap(bitmap));
+        BITMAP size{};
+        ASSERT_TRUE(GetObject(bitmap, sizeof(size), &size));
+        EXPECT_EQ(std::pair(size.bmWidth, size.bmHeight), c.size);
+    }
+}
+
+// The next start reads the pack, so it must not depend on which names this one looked up: the
+// same bytes as the pack of the folder's walk, whatever was read of the folder before it.
+TEST_F(SkinBitmapsTest, ThePackWrittenDoesNotDependOnTheNamesLookedUpBefore)
+{
+    SkinBitmapStore walk;
+    FindBitmapFiles(walk, temp.Path() + L"bmp");
+    ASSERT_TRUE(PackBitmapFiles(temp.Path() + L"Walk.ini", walk.collectedFiles, temp.Path(), L"bmp\\"));
+    const std::string expected = temp.Read("Walk.ini");
+    ASSERT_FALSE(expected.empty());
+
+    for (const bool lookUp : {false, true}) {
+        SCOPED_TRACE(lookUp ? "every name looked up" : "no name looked up");
+        std::filesystem::remove(temp.Native("Bmp.ini"));
+        SkinBitmapStore loaded;
+        ASSERT_TRUE(LoadSkinBitmaps(temp.Path(), loaded));
+        if (lookUp)
+            for (const CString& name : walk.collectedFiles)
+                loaded.Find(name);
+        WritePendingPacks(loaded);
+        WaitForPendingPacks(loaded);
+        EXPECT_EQ(temp.Read("Bmp.ini"), expected);
     }
 }
