@@ -27,7 +27,9 @@ namespace {
 // Deep enough for any skin folder, and an end to loops through linked folders.
 constexpr int kMaxFolderDepth = 16;
 
-void FindIn(SkinBitmapStore& store, const CString& folder, int depth)
+// Each name found goes to collectedFiles and, when given, whether it is one of the folder's own
+// files that a pack entry can take to here: the walk has looked at each already.
+void FindIn(SkinBitmapStore& store, const CString& folder, int depth, std::vector<bool>* here)
 {
     if (depth > kMaxFolderDepth)
         return;
@@ -39,9 +41,12 @@ void FindIn(SkinBitmapStore& store, const CString& folder, int depth)
         const CString name = found.cFileName;
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             if (!name.IsEmpty() && name[0] != L'.')
-                FindIn(store, folder + L"\\" + name, depth + 1);
+                FindIn(store, folder + L"\\" + name, depth + 1, here);
         } else if (name.Find(L".bmp") >= 0) {
             store.collectedFiles.push_back(name);
+            // An entry's length is a signed 32-bit number.
+            if (here != nullptr)
+                here->push_back(depth == 0 && found.nFileSizeHigh == 0 && found.nFileSizeLow <= 0x7FFFFFFFu);
         }
     } while (FindNextFileW(find, &found));
     FindClose(find);
@@ -247,6 +252,34 @@ bool IsListedFile(int folder, const std::string& name)
            status.st_size <= 0x7FFFFFFF;
 }
 
+// LoadBitmapFiles for names of which here tells those there as spelled, read at their first Find.
+void TakeListedFiles(SkinBitmapStore& store, const std::vector<CString>& names, const std::vector<bool>& here,
+                     const CString& programFolder, const CString& sourceFolder, const CString& packPath)
+{
+    std::string nativeFolder = NativePath(programFolder + sourceFolder);
+    if (!nativeFolder.empty() && nativeFolder.back() != '/')
+        nativeFolder += '/';
+    std::lock_guard guard(store.lock);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const CString& name = names[i];
+        if (name.IsEmpty()) {
+            Keep(store, CString(), nullptr);
+            continue;
+        }
+        const CString key(name.GetString(), name.GetLength() > 1024 ? 1024 : name.GetLength());
+        UnreadSkinFile file{programFolder + sourceFolder + name, nativeFolder + WideToUtf8(name.GetString()), packPath};
+        if (i < here.size() && here[i]) {
+            Keep(store, key, nullptr);
+            store.unread.insert_or_assign(key, std::move(file));
+            continue;
+        }
+        // Not there as spelled: read now, so that a name found only without case, or not at all,
+        // takes the entry its pack would give it.
+        const std::optional<HBITMAP> bitmap = ReadListedBitmap(key, file);
+        Keep(store, bitmap ? key : CString(), bitmap.value_or(nullptr));
+    }
+}
+
 void AddPendingPack(SkinBitmapStore& store, const CString& pack, const CString& programFolder,
                     const CString& sourceFolder)
 {
@@ -277,7 +310,7 @@ HBITMAP SkinBitmapStore::Find(const CString& name)
 
 void FindBitmapFiles(SkinBitmapStore& store, const CString& folder)
 {
-    FindIn(store, folder, 0);
+    FindIn(store, folder, 0, nullptr);
 }
 
 bool PackBitmapFiles(const CString& packPath, const std::vector<CString>& names, const CString& programFolder,
@@ -364,31 +397,13 @@ bool LoadBitmapPack(SkinBitmapStore& store, const CString& packPath)
 void LoadBitmapFiles(SkinBitmapStore& store, const std::vector<CString>& names, const CString& programFolder,
                      const CString& sourceFolder, const CString& packPath)
 {
-    std::string nativeFolder = NativePath(programFolder + sourceFolder);
-    if (!nativeFolder.empty() && nativeFolder.back() != '/')
-        nativeFolder += '/';
-    const int folder = ::open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    std::lock_guard guard(store.lock);
-    for (const CString& name : names) {
-        if (name.IsEmpty()) {
-            Keep(store, CString(), nullptr);
-            continue;
-        }
-        const std::string nativeName = WideToUtf8(name.GetString());
-        const CString key(name.GetString(), name.GetLength() > 1024 ? 1024 : name.GetLength());
-        UnreadSkinFile file{programFolder + sourceFolder + name, nativeFolder + nativeName, packPath};
-        if (IsListedFile(folder, nativeName)) {
-            Keep(store, key, nullptr);
-            store.unread.insert_or_assign(key, std::move(file));
-            continue;
-        }
-        // Not there as spelled: read now, so that a name found only without case, or not at all,
-        // takes the entry its pack would give it.
-        const std::optional<HBITMAP> bitmap = ReadListedBitmap(key, file);
-        Keep(store, bitmap ? key : CString(), bitmap.value_or(nullptr));
-    }
+    const int folder = ::open(NativePath(programFolder + sourceFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::vector<bool> here;
+    for (const CString& name : names)
+        here.push_back(IsListedFile(folder, WideToUtf8(name.GetString())));
     if (folder >= 0)
         ::close(folder);
+    TakeListedFiles(store, names, here, programFolder, sourceFolder, packPath);
 }
 
 bool LoadSplashBitmaps(const CString& programFolder, SkinBitmapStore& store)
@@ -397,8 +412,9 @@ bool LoadSplashBitmaps(const CString& programFolder, SkinBitmapStore& store)
     DeleteFileW(pack);
     // Each pack lists only the files of its own folder.
     store.collectedFiles.clear();
-    FindBitmapFiles(store, programFolder + L"LoginWait");
-    LoadBitmapFiles(store, store.collectedFiles, programFolder, L"LoginWait\\", pack);
+    std::vector<bool> here;
+    FindIn(store, programFolder + L"LoginWait", 0, &here);
+    TakeListedFiles(store, store.collectedFiles, here, programFolder, L"LoginWait\\", pack);
     AddPendingPack(store, pack, programFolder, L"LoginWait\\");
     return true;
 }
@@ -420,8 +436,9 @@ bool LoadSkinBitmaps(const CString& programFolder, SkinBitmapStore& store)
         DeleteFileW(pack);
     }
     store.collectedFiles.clear();
-    FindBitmapFiles(store, programFolder + L"bmp");
-    LoadBitmapFiles(store, store.collectedFiles, programFolder, L"bmp\\", pack);
+    std::vector<bool> here;
+    FindIn(store, programFolder + L"bmp", 0, &here);
+    TakeListedFiles(store, store.collectedFiles, here, programFolder, L"bmp\\", pack);
     AddPendingPack(store, pack, programFolder, L"bmp\\");
     return true;
 }
