@@ -56,7 +56,18 @@ int StateEventCode(const std::string& kind)
     return 413;
 }
 
-void FillRights(CFLRights& rights, const setvane::Grant& grant, const setvane::DeviceInfo& device)
+// What a device grant gives, without the grant's texts: a large site's copy keeps one for each
+// of its devices.
+struct DeviceGrant {
+    bool live = false;
+    bool playback = false;
+    bool talk = false;
+    bool alarms = false;
+};
+
+DeviceGrant GivenBy(const setvane::Grant& grant) { return {grant.live, grant.playback, grant.talk, grant.alarms}; }
+
+void FillRights(CFLRights& rights, const DeviceGrant& grant, const setvane::DeviceInfo& device)
 {
     rights.flags[0] = 1;
     rights.flags[2] = grant.live ? 1 : 0;
@@ -83,7 +94,7 @@ void AddNamedChild(const setvane::NamedNumber& item, Add add)
         delete child;
 }
 
-CFLDevice* MakeDeviceNode(const setvane::DeviceInfo& d, const setvane::Grant& grant)
+CFLDevice* MakeDeviceNode(const setvane::DeviceInfo& d, const DeviceGrant& grant)
 {
     auto* node = new CFLDevice();
     CopyFixedText(node->deviceId, sizeof node->deviceId, std::to_string(d.number).c_str());
@@ -863,7 +874,7 @@ int CorvexSimulator::CopyOrganization(CFLOrganization* root)
     // making them takes tens of milliseconds, and every call of the program meanwhile (the login's
     // own settings among them, while the main window waits to be shown) waited for the lock.
     std::shared_ptr<const setvane::SiteData> site;
-    std::vector<std::pair<const setvane::DeviceInfo*, setvane::Grant>> devices;
+    std::vector<std::pair<const setvane::DeviceInfo*, DeviceGrant>> devices;
     std::vector<std::pair<const setvane::ServerInfo*, setvane::Grant>> servers;
     std::vector<const setvane::AlarmHostInfo*> hosts;
     std::vector<const setvane::IdmsInfo*> idms;
@@ -878,7 +889,7 @@ int CorvexSimulator::CopyOrganization(CFLOrganization* root)
             if (objectIndex.count(Key("Device", id)) == 0)
                 continue;
             if (auto grant = store.GrantOf(*user, "device", id))
-                devices.emplace_back(&d, std::move(*grant));
+                devices.emplace_back(&d, GivenBy(*grant));
         }
         for (const setvane::ServerInfo& s : site->servers) {
             if (objectIndex.count(Key("Server", s.id)) == 0)
