@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "model/FLCursorChildren.h"
 #include "model/OrganizationCompare.h"
@@ -58,6 +60,9 @@ void CountDepartment(CFLDepartment* department, IndexCounts& counts)
     }
 }
 
+// Below this many, a thread of its own costs more than the sort it takes over.
+constexpr std::ptrdiff_t kParentsSortedApart = 50000;
+
 }  // namespace
 
 COrganizationCache::COrganizationCache(IOrganizationSource* source) : source(source)
@@ -109,12 +114,25 @@ void COrganizationCache::Indexes::Fill(CFLXmlNode* root)
 
 void COrganizationCache::Indexes::Seal()
 {
+    // A large site's parents' index, a node's address for each node, is sorted beside the others
+    // on a thread of its own: the thread that waits for the copy has nothing else to do.
+    std::jthread addresses;
+    if (std::distance(parentIndex.begin(), parentIndex.end()) >= kParentsSortedApart) {
+        try {
+            addresses = std::jthread([this] { parentIndex.Seal(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: sealed below.
+        }
+    }
     deviceIndex.Seal();
     channelIndex.Seal();
-    parentIndex.Seal();
     alarmHostIndex.Seal();
     idmsIndex.Seal();
     departmentIndex.Seal();
+    if (addresses.joinable())
+        addresses.join();
+    else
+        parentIndex.Seal();
     channelCounts.reserve(static_cast<std::size_t>(std::distance(deviceIndex.begin(), deviceIndex.end())));
     for (const auto& [key, device] : deviceIndex) {
         DeviceChannelCount& entry = channelCounts.emplace_back();

@@ -596,6 +596,8 @@ TEST_F(OrganizationCacheTest, LookupsFindTheNodesAWalkOfTheTreeFindsOnEverySiteA
         {"interleaved departments", 12, 3000, 3000, false},
         {"ids repeated across departments", 7, 1000, 150, false},
         {"falling ids", 5, 700, 700, true},
+        // Large enough that the parents' index is sorted on a thread of its own.
+        {"thirteen thousand devices", 40, 13000, 13000, false},
         // Again, as a second login brings it: new nodes in the old nodes' places.
         {"interleaved departments again", 12, 3000, 3000, false},
     };
