@@ -23,18 +23,34 @@
 
 namespace {
 
-// Nodes with their names, sorted by name in unsigned byte order (char_traits<char> compares as
-// unsigned char), equal names in walk order. Each name is measured once: a department of a large
-// site holds thousands of devices, and measuring both names in every comparison was most of the sort.
+// A node with its name, measured once: a department of a large site holds thousands of devices,
+// and measuring both names in every comparison was most of the sort. The name's first eight bytes,
+// big-endian and nul-padded, order two names as those bytes do, and mostly decide: the comparison
+// reads the names only where they agree.
 template <class Node>
-using NamedNodes = std::vector<std::pair<std::string_view, Node*>>;
+struct NamedNode {
+    NamedNode(std::string_view name, Node* node) : name(name), node(node)
+    {
+        for (std::size_t i = 0; i < sizeof head; ++i)
+            head = head << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+    }
+    bool operator<(const NamedNode& other) const { return head != other.head ? head < other.head : name < other.name; }
 
+    std::uint64_t head = 0;
+    std::string_view name;
+    Node* node;
+};
+
+template <class Node>
+using NamedNodes = std::vector<NamedNode<Node>>;
+
+// Sorted by name in unsigned byte order (char_traits<char> compares as unsigned char), equal names
+// in walk order.
 template <class Node>
 void SortByName(NamedNodes<Node>& named)
 {
-    auto less = [](const auto& a, const auto& b) { return a.first < b.first; };
-    if (!std::is_sorted(named.begin(), named.end(), less))
-        std::stable_sort(named.begin(), named.end(), less);
+    if (!std::is_sorted(named.begin(), named.end()))
+        std::stable_sort(named.begin(), named.end());
 }
 
 template <class Node>
@@ -47,8 +63,8 @@ std::vector<Node*> SortedByName(const std::vector<Node*>& nodes)
     SortByName(named);
     std::vector<Node*> sorted;
     sorted.reserve(named.size());
-    for (const auto& [name, node] : named)
-        sorted.push_back(node);
+    for (const NamedNode<Node>& each : named)
+        sorted.push_back(each.node);
     return sorted;
 }
 
@@ -437,8 +453,8 @@ void CAlarmDlg::CollectDeviceEntries(const OrgTreeFillOptions* tree)
     for (DepartmentSources& sources : departments) {
         const std::uint32_t department = AddDepartment(FieldText(sources.department->name));
         SortByName(sources.devices);
-        for (const auto& [name, device] : sources.devices)
-            AddDeviceEntries(device, department);
+        for (const NamedNode<CFLDevice>& device : sources.devices)
+            AddDeviceEntries(device.node, department);
         for (CFLAlarmHost* alarmHost : SortedByName(sources.hosts))
             AddAlarmHostEntries(alarmHost, department);
         for (CFLiDms* idms : sources.idms)

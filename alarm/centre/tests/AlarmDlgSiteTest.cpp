@@ -6,6 +6,7 @@
 #include "model/FLCursorChildren.h"
 #include "win/Utf.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -553,6 +554,41 @@ TEST_F(AlarmCentreRowsSite, RecordersAreListedInTheByteOrderOfTheirNames)
 
 // Each entry carries its source's name, converted from the organisation's 8-bit text whatever its
 // characters, and the cells of its kind.
+// The order by name is the names' byte order wherever they differ: within their first eight bytes,
+// after them, or one name being the other's start; equal names, long ones too, keep the
+// organisation's order.
+TEST_F(AlarmCentreRowsSite, RecordersAreListedInTheByteOrderOfTheirWholeNames)
+{
+    const std::vector<std::vector<std::string>> sites = {
+        {"NVR 1000", "NVR 10000", "NVR 100", "NVR 1001", "NVR 999", "NVR 10", "NVR 1000 ", "NVR 1", "NVR 100A",
+         "NVR 10001", "NVR 1000", "NVR"},
+        {"Building 7 cam 2", "Building 7 cam 10", "Building 7", "Building 7 cam 1", "Building", "Buildin",
+         "Building 7 cam 1", "Building 7 cam", "Building 70", "Building 7 cam 1", "Building 7 cam 01", ""},
+        {"Camera \xc3\x84", "Camera A", "Camera \x7f", "Camera\xff", "Camera 1", "Camera\x01", "Camera 10",
+         "Camera \xc3\x84x", "Camera", "Camera a", "Camera \xc3", "Camera\xff"},
+    };
+    Open();
+    for (const std::vector<std::string>& names : sites) {
+        SCOPED_TRACE(names.front());
+        for (int i = 0; i < 12; ++i)
+            CopyFixedText(cache.FindDevice(std::to_string(100000 + i).c_str())->name, 32, names[i].c_str());
+        // The organisation's own order, sorted by name as bytes: equal names stay in it.
+        std::vector<std::pair<std::string, std::string>> expected;
+        for (CFLDepartment* department : DepartmentsOf(&cache))
+            for (CFLDevice* device : DevicesOf(department))
+                expected.emplace_back(FieldText(device->name), device->deviceId);
+        std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+            return std::string_view(a.first) < std::string_view(b.first);
+        });
+        dialog->RebuildDeviceList();
+        std::vector<std::pair<std::string, std::string>> listed;
+        for (const tagDeviceInfoList& entry : dialog->AllSources())
+            if (entry.kind == DEVINFO_DEVICE)
+                listed.emplace_back(FieldText(cache.FindDevice(entry.id)->name), entry.id);
+        EXPECT_EQ(listed, expected);
+    }
+}
+
 TEST_F(AlarmCentreRowsSite, EntriesCarryTheNamesAndCellsOfTheirSources)
 {
     CFLDevice* recorder = cache.FindDevice("100000");
