@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "StoreTestSupport.h"
@@ -77,7 +79,8 @@ TEST_F(SetvaneApi, LoginGivesTheUsersDeviceRecordsAndLevel)
 
 // The records' pages are put in beside the rest of the start, from the moment the site is read:
 // a login at once after the read, a read again before the pages are in, and a close before the
-// login each leave every record of a large site whole.
+// login each leave every record of a large site whole; so do texts that begin as a device's and
+// are none, for which pages were put in as for devices.
 TEST_F(SetvaneApi, ALargeSitesRecordsAreWholeHoweverSoonTheLoginComes)
 {
     setvane::AdminStore store;
@@ -92,8 +95,21 @@ TEST_F(SetvaneApi, ALargeSitesRecordsAreWholeHoweverSoonTheLoginComes)
         site.AddDevice(device);
     }
     ASSERT_EQ(store.Save(), setvane::STORE_OK);
+    {
+        std::ifstream in(folder.File("Site.xml"), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const std::size_t end = text.rfind("</Site>");
+        ASSERT_NE(end, std::string::npos);
+        std::string lookAlikes;
+        for (int c = 0; c < 300; ++c)
+            lookAlikes += "<!-- <Device number='" + std::to_string(90000 + c) + "'/> -->\n";
+        text.insert(end, lookAlikes);
+        std::ofstream(folder.File("Site.xml"), std::ios::binary) << text;
+    }
     ASSERT_EQ(store.Load(folder.Path()), setvane::STORE_OK);
     const std::size_t devices = store.Site().devices.size();
+    ASSERT_EQ(store.Site().FindDevice(90000), nullptr);
 
     VELA_CONFIG_HANDLE closed = nullptr;
     ASSERT_EQ(Vela_Config_Open(&closed), 0);

@@ -216,7 +216,9 @@ struct SiteData {
 };
 
 // Told how many devices a site file lists (one more than the store takes when it lists more)
-// before they are read, on the reading thread: room for them can be made while they are.
+// before they are read: room for them can be made while they are. A site of hundreds is told on one
+// of the threads that read it, as soon as its file's texts that begin as a device's are counted,
+// which other elements' texts can make more than it has.
 using DevicesListed = std::function<void(std::size_t devices)>;
 
 class AdminStore {

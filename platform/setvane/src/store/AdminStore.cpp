@@ -720,7 +720,10 @@ public:
         Report where;             // of the device's text
     };
 
-    EarlyDevices(std::string_view text, std::string* error) : text(text), error(error) {}
+    // told hears of the devices' room once it is made, on the thread that makes it.
+    EarlyDevices(std::string_view text, std::string* error, const DevicesListed& told)
+        : text(text), error(error), told(told)
+    {}
     EarlyDevices(const EarlyDevices&) = delete;
     EarlyDevices& operator=(const EarlyDevices&) = delete;
     ~EarlyDevices() { Stop(); }
@@ -754,7 +757,7 @@ public:
             return false;
         Hand();
         if (helpers.empty())
-            MakeRoom();
+            MakeRoom(false);
         {
             std::lock_guard<std::mutex> guard(lock);
             cutDone = true;
@@ -775,6 +778,10 @@ public:
         handed.notify_all();
         helpers.clear();
     }
+
+    // Whether the devices' room is told (by whichever thread makes it) instead of the count of the
+    // cut: known on the cut's thread once it is done.
+    bool TellsRoom() const { return roomTold; }
 
     // After Finish: the devices in the file's order (their room may end past the last) and what
     // reading each gave.
@@ -820,22 +827,25 @@ private:
             while (helpers.size() < wanted)
                 helpers.emplace_back([this, first = helpers.empty()] {
                     if (first)
-                        MakeRoom();
+                        MakeRoom(true);
                     Work();
                 });
         } catch (const std::system_error&) {
             // No thread to be had: those started and the cut's thread, once done, parse it all.
         }
+        roomTold = !helpers.empty();
     }
 
     // Room for every device the cut can hand over: each one's text begins with "<Device", found
     // far faster than the cut reads by its capital 'D', which little else of a site's text has.
-    void MakeRoom()
+    // It is told at once: what is made for each device meanwhile (the login's records) need not
+    // wait for the cut's end.
+    void MakeRoom(bool tell)
     {
         std::size_t room = 0;
         const char* at = text.data();
         const char* const end = at + text.size();
-        while (room < kMaxItems) {
+        while (room <= kMaxItems) {
             const void* found = std::memchr(at, 'D', static_cast<std::size_t>(end - at));
             if (found == nullptr)
                 break;
@@ -844,6 +854,9 @@ private:
                 ++room;
             ++at;
         }
+        if (tell && told)
+            told(room);
+        room = std::min(room, kMaxItems);
         devices.resize(room);
         outcomes.resize(room);
         {
@@ -897,11 +910,13 @@ private:
 
     const std::string_view text;
     std::string* const error;        // never written here: each fault is kept with its device
+    const DevicesListed& told;
     const char* document = nullptr;  // where rows are counted from: the file's start
     bool utf8 = true;
     std::size_t listed = 0;
     bool tooMany = false;
-    bool apart = false;  // devices enough to parse apart
+    bool apart = false;     // devices enough to parse apart
+    bool roomTold = false;  // by the first helper
     Batch open;          // the cut's, filling
     // Made by one thread before the others parse, each device written by the thread that parses
     // it, read once the threads are done.
@@ -1011,7 +1026,7 @@ bool ReadDevices(RootChildren& children, SiteData& site, std::string* error, con
                  EarlyDevices* early)
 {
     const std::size_t listed = children.Count("Device");
-    if (told)
+    if (told && (early == nullptr || !early->TellsRoom()))
         told(listed);
     if (early == nullptr || listed < EarlyDevices::kApartFrom || listed > kMaxItems || !early->Finish()) {
         site.devices.reserve(listed);
@@ -1136,7 +1151,7 @@ bool RootIs(pugi::xml_node root, const char* name, std::string* error)
 int ParseSite(std::string_view xml, SiteData& out, std::string* error, const DevicesListed& listed)
 {
     out = SiteData{};
-    EarlyDevices early(xml, error);
+    EarlyDevices early(xml, error, listed);
     const XmlRootChildClosed closed = [&](std::string_view before, const XmlRootChild& child) {
         early.Closed(before, child);
     };
