@@ -1,7 +1,6 @@
 #include "gdi/Font.h"
 
 #include "win/FontLibrary.h"
-#include "win/Threads.h"
 #include "win/Utf.h"
 
 #include <fontconfig/fontconfig.h>
@@ -461,10 +460,10 @@ void StartFontLibrary(std::vector<LOGFONTW> firstFonts)
     if (start.thread.joinable())
         return;
     ++fontLibraryReaders;
+    // The thread keeps the start's priority: the first window's text measures (a combo box's, at
+    // its creation) wait for the library, and on a busy machine a thread that gave way to the
+    // start's other steps kept that window waiting for it.
     start.thread = std::thread([fonts = std::move(firstFonts)] {
-        // Its faces are first drawn by the login dialog: meanwhile the start's own steps and the
-        // pictures they wait for come first.
-        GiveWayToTheStart();
         vela::ui::Lib();
         --fontLibraryReaders;
         // The faces stay among the recently used ones, which the first windows' fonts then find.

@@ -1,9 +1,17 @@
 #include "GdiTestSupport.h"
 #include "gdi/Font.h"
+#include "win/FontLibrary.h"
 
 #include <gtest/gtest.h>
 
 #include <fontconfig/fontconfig.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -358,4 +366,38 @@ TEST(TextDraw, AFaceOutlivesItsFontForTheNextPaintAndOnlyTheRecentOnesAreKept)
     for (int height = -40; height > -100; --height)
         face(height);
     EXPECT_TRUE(first.expired()) << "sixty other sizes since: let go";
+}
+
+// The first windows wait for the font library (a combo box measures its text when it is made), so
+// its thread keeps the priority of the thread that starts it. In a process of its own, for the
+// library is read once per process.
+TEST(TextDraw, TheFontLibrarysThreadKeepsThePriorityOfItsStarter)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const auto self = static_cast<id_t>(::gettid());
+            ::setpriority(PRIO_PROCESS, self, 3);
+            const int starter = ::getpriority(PRIO_PROCESS, self);
+            StartFontLibrary({});
+            // A library already read, or a thread never seen while it reads, would prove nothing.
+            if (!FontLibraryLoading())
+                std::_Exit(2);
+            bool seen = false;
+            int lowest = starter;
+            while (FontLibraryLoading())
+                for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+                    const auto tid = static_cast<id_t>(std::stoi(task.path().filename().string()));
+                    if (tid == self)
+                        continue;
+                    errno = 0;
+                    const int priority = ::getpriority(PRIO_PROCESS, tid);
+                    if (errno == 0) {
+                        seen = true;
+                        lowest = std::max(lowest, priority);
+                    }
+                }
+            std::_Exit(!seen ? 3 : lowest == starter ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -6,6 +6,7 @@
 
 // Platform only: StartFontLibrary, and then, on the same thread, the faces of the fonts the first
 // windows draw with, found and loaded while the start goes on: their first text finds them ready.
+// The thread keeps the caller's priority, since those windows wait for it.
 void StartFontLibrary(std::vector<LOGFONTW> firstFonts);
 
 // Platform only: whether the font libraries StartFontLibrary (win/Gdi.h) started are still being
