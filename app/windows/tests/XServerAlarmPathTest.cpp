@@ -653,6 +653,12 @@ TEST_P(XServerAlarmPathOnDesktops, AClickBringsTheWindowItLandsOnToTheFront)
     XTopWindow centre;
     ASSERT_TRUE(WaitFor([&] { return FindShown("AlarmCenter", 1024, 768, centre) && Above(centre, map); }, 90))
         << "an alarm brought up the alarm centre over the map" << Describe();
+    // The alarm's linkage report, which brings the centre up again, comes behind its linked
+    // cameras: once one plays, the alarm has brought the centre up for the last time, and the
+    // click below is the last word on which window stands in front.
+    const Picture still = Grab(centre, kCentrePane1);
+    ASSERT_TRUE(WaitFor([&] { return Difference(Grab(centre, kCentrePane1), still) > 0.2; }, 30))
+        << "a linked camera plays" << Describe();
     // Dragged down, it leaves the top of the map to click on, and keeps that place for the next
     // alarm.
     DragCentreDown(centre);
