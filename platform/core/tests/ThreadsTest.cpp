@@ -412,9 +412,12 @@ TEST(ThreadsDeathTest, StoppingAThreadBusyWithWaitsNeverFreezesTheProcess)
             std::this_thread::yield();
         for (int stop = 0; stop < 5000; ++stop) {
             SuspendThread(busy);
-            // The stop arrives by a signal: let it land before the resume, which takes the lock.
-            for (int yield = 0; yield < 10; ++yield)
-                std::this_thread::yield();
+            // The stop arrives by a signal: give it a moment to land before the resume, which takes
+            // the lock. A spin, not yields: on a core shared with a busy process each yield can give
+            // that process a whole time slice, and the rounds then outlast the alarm.
+            const auto landed = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+            while (std::chrono::steady_clock::now() < landed)
+                ;
             ResumeThread(busy);
         }
         quit = true;
