@@ -16,8 +16,10 @@ std::vector<CFLDepartment*> DepartmentsOf(CFLXmlNode* node)
 std::vector<CFLDevice*> DevicesOf(CFLXmlNode* node)
 {
     // Reserved: a department of a large site lists hundreds of devices.
-    return CursorChildren(node, &CFLXmlNode::FirstDeviceId, &CFLXmlNode::GetDevice, &CFLXmlNode::NextDevice,
-                          &CFLXmlNode::IsDeviceCursorValid, static_cast<std::size_t>(node->GetDeviceCount()));
+    std::vector<CFLDevice*> devices;
+    devices.reserve(static_cast<std::size_t>(node->GetDeviceCount()));
+    node->AppendDevices(devices);
+    return devices;
 }
 
 std::vector<CFLServer*> ServersOf(CFLXmlNode* node)

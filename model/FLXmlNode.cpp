@@ -106,6 +106,11 @@ int CFLXmlNode::IsDeviceCursorValid()
 {
     return children ? fl_maps::CursorValid(children->devices, children->curDevice) : 0;
 }
+void CFLXmlNode::AppendDevices(std::vector<CFLDevice*>& out)
+{
+    if (children)
+        fl_maps::AppendWalked(children->devices, children->curDevice, out);
+}
 
 CFLServer* CFLXmlNode::GetServer(int key)
 {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "model/AddRefAble.h"
 #include "model/FLChildMap.h"
@@ -73,6 +74,9 @@ public:
     virtual CFLDevice* NextDevice();
     virtual int FirstDeviceId();
     virtual int IsDeviceCursorValid();
+    // Appends every device as a walk from FirstDeviceId gathers them, and leaves the cursor where
+    // that walk does: a department of a large site lists hundreds, each step of the walk a look-up.
+    void AppendDevices(std::vector<CFLDevice*>& out);
     virtual CFLServer* GetServer(int key);
     virtual int GetServerCount();
     virtual CFLServer* NextServer();

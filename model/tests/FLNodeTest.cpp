@@ -425,6 +425,54 @@ TEST(FLDevice, ChannelsOfListsWhatTheCursorWalkListsAndLeavesItsCursor)
     }
 }
 
+// A department's devices are read from its map at once, as a device's channels are: the same
+// devices in the same order as the cursor walk, and the cursor left where that walk leaves it, with
+// keys removed between and the cursor left anywhere before.
+TEST(FLXmlNode, DevicesOfListsWhatTheCursorWalkListsAndLeavesItsCursor)
+{
+    struct Case {
+        int added;
+        std::vector<int> removed;
+        int cursorAt;  // a Get before the walk; -1 for none
+    };
+    const Case cases[] = {
+        {0, {}, -1}, {1, {}, 0}, {5, {}, 3}, {5, {0}, 2}, {6, {1, 4}, 4}, {4, {3}, 9}, {3, {0, 1, 2}, 1},
+    };
+    auto cursor = [](CFLXmlNode& node) {
+        CFLDevice* next = node.NextDevice();
+        return std::vector<int>{node.IsDeviceCursorValid(), next != nullptr ? next->port : -100};
+    };
+    for (const Case& c : cases) {
+        CFLDepartment walked;
+        CFLDepartment listed;
+        for (CFLDepartment* department : {&walked, &listed}) {
+            for (int i = 0; i < c.added; ++i) {
+                auto* device = new CFLDevice();
+                device->port = i;
+                department->AddDevice(0, device);
+            }
+            for (int key : c.removed) {
+                delete department->GetDevice(key);
+                department->RemoveDevice(key);
+            }
+            if (c.cursorAt >= 0)
+                department->GetDevice(c.cursorAt);
+        }
+        auto ports = [](const std::vector<CFLDevice*>& devices) {
+            std::vector<int> out;
+            for (CFLDevice* device : devices)
+                out.push_back(device->port);
+            return out;
+        };
+        const std::vector<CFLDevice*> byWalk =
+            CursorChildren(static_cast<CFLXmlNode*>(&walked), &CFLXmlNode::FirstDeviceId, &CFLXmlNode::GetDevice,
+                           &CFLXmlNode::NextDevice, &CFLXmlNode::IsDeviceCursorValid);
+        const std::string what = std::to_string(c.added) + " added, " + std::to_string(c.removed.size()) + " removed";
+        EXPECT_EQ(ports(DevicesOf(&listed)), ports(byWalk)) << what;
+        EXPECT_EQ(cursor(listed), cursor(walked)) << what;
+    }
+}
+
 TEST(FLAlarmHost, AlarmOutputsGoToTheirOwnMap)
 {
     CFLAlarmHost host;
