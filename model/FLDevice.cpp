@@ -1,5 +1,6 @@
 #include "model/FLDevice.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -64,6 +65,33 @@ CFLAlarmOut* CFLDevice::NextAlarmOut() { return fl_maps::Next(alarmOuts, curAlar
 CFLAlarmOut* CFLDevice::GetAlarmOut(int key) { return fl_maps::GetKeyed(alarmOuts, curAlarmOut, key); }
 void CFLDevice::SetAlarmOutCursor(int key) { curAlarmOut = key; }
 int CFLDevice::IsAlarmOutCursorValid() { return fl_maps::CursorValid(alarmOuts, curAlarmOut); }
+
+void CFLDevice::PrefetchWalk(const std::vector<CFLDevice*>& devices, std::size_t at)
+{
+    // Three steps apart, as each needs what the one before fetched: a device's own lines, then its
+    // channel list's block (the walks copy it whole), then its first channel.
+    constexpr std::size_t kOwnAhead = 12;
+    constexpr std::size_t kListAhead = 8;
+    constexpr std::size_t kFirstAhead = 4;
+    constexpr std::uintptr_t kLine = 64;
+    auto lines = [](const void* from, const void* to) {
+        for (std::uintptr_t line = reinterpret_cast<std::uintptr_t>(from) & ~(kLine - 1);
+             line < reinterpret_cast<std::uintptr_t>(to); line += kLine)
+            __builtin_prefetch(reinterpret_cast<const void*>(line));
+    };
+    if (at + kOwnAhead < devices.size()) {
+        const CFLDevice* device = devices[at + kOwnAhead];
+        lines(device, device->name + sizeof device->name);
+        lines(&device->rights.flags, &device->curChannel);
+    }
+    if (at + kListAhead < devices.size() && !devices[at + kListAhead]->channels.empty()) {
+        const CFLChildMap<CFLChannel>& list = devices[at + kListAhead]->channels;
+        const auto* first = &*list.begin();
+        lines(first, first + list.size());
+    }
+    if (at + kFirstAhead < devices.size() && !devices[at + kFirstAhead]->channels.empty())
+        __builtin_prefetch(devices[at + kFirstAhead]->channels.begin()->second);
+}
 
 bool CFLDevice::IsCamera() const
 {

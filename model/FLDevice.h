@@ -85,6 +85,12 @@ public:
     // A deep copy with every member, channel, alarm input and output; null when out of memory.
     CFLDevice* Clone();
 
+    // For a walk over many devices that reads each one's ids, type, name, rights and first channel,
+    // devices[at] being read now: asks the processor for those of the devices a few places ahead,
+    // so that their reads overlap. A walk of a large site's ten thousand devices otherwise waits on
+    // each of their lines in turn.
+    static void PrefetchWalk(const std::vector<CFLDevice*>& devices, std::size_t at);
+
     bool IsCamera() const;   // type "IPC"
     bool IsDecoder() const;  // type "NVD"
 

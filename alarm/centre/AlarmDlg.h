@@ -136,7 +136,15 @@ public:
     void CollectDeviceEntries(const OrgTreeFillOptions* tree = nullptr);
     // The entries collected last, in the list's order, into the list.
     void ShowDeviceEntries();
-    void AddDeviceEntries(CFLDevice* device, std::uint32_t department);
+    // A device as its department's walk gathered it: what its entries are made from, read while
+    // its node was at hand. Read again after the sort, ten thousand nodes were fetched twice.
+    struct tagGatheredDevice {
+        CFLDevice* node = nullptr;
+        const char* id = nullptr;  // in sourceIds
+        bool camera = false;
+        bool cameraInput = false;  // a camera with an alarm input granted
+    };
+    void AddDeviceEntries(const tagGatheredDevice& device, std::uint32_t department);
     // A device's channels and inputs (a large site lists a hundred thousand) are made when its
     // group is first drawn or read, when a look-up by its id reaches it (EntriesOf: alarms, blinks,
     // tiles), or when something needs every source: the board, the order by state, a task saved.

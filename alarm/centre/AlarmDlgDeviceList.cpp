@@ -29,7 +29,7 @@ namespace {
 // reads the names only where they agree.
 template <class Node>
 struct NamedNode {
-    NamedNode(std::string_view name, Node* node) : name(name), node(node)
+    NamedNode(std::string_view name, Node node) : name(name), node(node)
     {
         for (std::size_t i = 0; i < sizeof head; ++i)
             head = head << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
@@ -38,7 +38,7 @@ struct NamedNode {
 
     std::uint64_t head = 0;
     std::string_view name;
-    Node* node;
+    Node node;
 };
 
 template <class Node>
@@ -56,14 +56,14 @@ void SortByName(NamedNodes<Node>& named)
 template <class Node>
 std::vector<Node*> SortedByName(const std::vector<Node*>& nodes)
 {
-    NamedNodes<Node> named;
+    NamedNodes<Node*> named;
     named.reserve(nodes.size());
     for (Node* node : nodes)
         named.emplace_back(FieldText(node->name), node);
     SortByName(named);
     std::vector<Node*> sorted;
     sorted.reserve(named.size());
-    for (const NamedNode<Node>& each : named)
+    for (const NamedNode<Node*>& each : named)
         sorted.push_back(each.node);
     return sorted;
 }
@@ -143,7 +143,7 @@ struct MostUnder {
 struct DepartmentSources {
     CFLDepartment* department = nullptr;
     // Named as they are walked, while their nodes are at hand for the rest.
-    NamedNodes<CFLDevice> devices;
+    NamedNodes<CAlarmDlg::tagGatheredDevice> devices;
     std::vector<CFLAlarmHost*> hosts;
     std::vector<CFLiDms*> idms;
 };
@@ -151,25 +151,36 @@ struct DepartmentSources {
 // The departments under the node, each after its sub-departments. A device whose members are made
 // later takes one entry: they go into a block of their own. Such a device is listed as a camera or
 // by a granted channel or input, which is read here, in the one walk of the devices, while their
-// nodes are at hand: read after the sort, ten thousand of them were fetched again.
+// nodes are at hand, as is what its entries are made from.
 void GatherSources(CFLXmlNode* node, bool withIDms, bool membersLater, std::vector<DepartmentSources>& out,
                    MostUnder& most, const OrgTreeFillOptions* tree,
-                   std::unordered_map<const CFLDepartment*, int>& shown)
+                   std::unordered_map<const CFLDepartment*, int>& shown, tagSourceIds& ids)
 {
     for (CFLDepartment* department : DepartmentsOf(node)) {
-        GatherSources(department, withIDms, membersLater, out, most, tree, shown);
+        GatherSources(department, withIDms, membersLater, out, most, tree, shown, ids);
         DepartmentSources sources;
         sources.department = department;
         ++most.departments;
         int shownInTree = 0;
-        for (CFLDevice* device : DevicesOf(department)) {
+        const std::vector<CFLDevice*> devices = DevicesOf(department);
+        sources.devices.reserve(devices.size());
+        for (std::size_t at = 0; at < devices.size(); ++at) {
+            CFLDevice::PrefetchWalk(devices, at);
+            CFLDevice* device = devices[at];
             if (tree != nullptr && DeviceShownInTree(device, *tree))
                 ++shownInTree;
-            if (device->rights.Flag(1) != 0 && (!membersLater || device->IsCamera() || HasGrantedMember(device))) {
-                sources.devices.emplace_back(FieldText(device->name), device);
-                most.entries +=
-                    1 + (membersLater ? 0 : Members(device->GetChannelCount()) + Members(device->GetAlarmCount()));
-            }
+            if (device->rights.Flag(1) == 0)
+                continue;
+            const bool camera = device->IsCamera();
+            if (membersLater && !camera && !HasGrantedMember(device))
+                continue;
+            const bool cameraInput =
+                camera && device->GetAlarmCount() > 0 && device->rights.IsChannelGranted(RIGHT_BLOCK_ALARM, 0);
+            sources.devices.emplace_back(
+                FieldText(device->name),
+                CAlarmDlg::tagGatheredDevice{device, ids.Add(device->deviceId), camera, cameraInput});
+            most.entries +=
+                1 + (membersLater ? 0 : Members(device->GetChannelCount()) + Members(device->GetAlarmCount()));
         }
         if (tree != nullptr)
             shown[department] = shownInTree;
@@ -446,14 +457,14 @@ void CAlarmDlg::CollectDeviceEntries(const OrgTreeFillOptions* tree)
     // tiles only, no list rows; the "iDmsDev" view lists them.
     std::vector<DepartmentSources> departments;
     MostUnder most;
-    GatherSources(cache, kindView == 2, MembersMadeLater(), departments, most, tree, treeDeviceCounts);
+    GatherSources(cache, kindView == 2, MembersMadeLater(), departments, most, tree, treeDeviceCounts, sourceIds);
     entries.reserve(most.entries);
     entryNames.reserve(most.departments * kNameRoom);
     departmentNames.reserve(most.departments);
     for (DepartmentSources& sources : departments) {
         const std::uint32_t department = AddDepartment(FieldText(sources.department->name));
         SortByName(sources.devices);
-        for (const NamedNode<CFLDevice>& device : sources.devices)
+        for (const NamedNode<CAlarmDlg::tagGatheredDevice>& device : sources.devices)
             AddDeviceEntries(device.node, department);
         for (CFLAlarmHost* alarmHost : SortedByName(sources.hosts))
             AddAlarmHostEntries(alarmHost, department);
@@ -533,12 +544,12 @@ void CAlarmDlg::ListedMembers(CFLDevice* device, std::vector<std::pair<int, int>
             members.emplace_back(DEVINFO_INPUT, number);
 }
 
-void CAlarmDlg::AddDeviceEntries(CFLDevice* device, std::uint32_t department)
+void CAlarmDlg::AddDeviceEntries(const tagGatheredDevice& device, std::uint32_t department)
 {
     COrganizationCache* cache = host.OrganizationCache();
-    if (cache == nullptr || device == nullptr)
+    if (cache == nullptr || device.node == nullptr)
         return;
-    const char* const id = sourceIds.Add(device->deviceId);
+    const char* const id = device.id;
     auto base = [&](int kind, int channel) {
         tagDeviceInfoList entry;
         entry.kind = kind;
@@ -548,12 +559,11 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, std::uint32_t department)
         entry.department = department;
         return entry;
     };
-    if (device->IsCamera()) {
-        const bool input = device->GetAlarmCount() > 0 && device->rights.IsChannelGranted(RIGHT_BLOCK_ALARM, 0);
-        tagDeviceInfoList entry = base(DEVINFO_IPC, input ? 1 : 0);
+    if (device.camera) {
+        tagDeviceInfoList entry = base(DEVINFO_IPC, device.cameraInput ? 1 : 0);
         if (IsSourceListed(entry.id, 0, DEVINFO_IPC) < 0)
             return;
-        entry.cells = CameraCells(input);
+        entry.cells = CameraCells(device.cameraInput);
         entries.push_back(std::move(entry));
         rowCounter += 4;
         return;
@@ -569,7 +579,7 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, std::uint32_t department)
         return;
     }
     std::vector<std::pair<int, int>> members;
-    ListedMembers(device, members);
+    ListedMembers(device.node, members);
     if (members.empty())
         return;
     tagDeviceInfoList head = base(DEVINFO_DEVICE, 0);
