@@ -1016,14 +1016,14 @@ int DeviceVisible(CFLDevice* device, int kinds, int purpose, int armedOnly)
                    ? 1
                    : 0;
     }
-    // The first channel shown decides. The device's list is read at once rather than through the
-    // cursor's look-ups, which every device of a large site paid at each show.
-    thread_local std::vector<CFLChannel*> channels;
-    ChannelsOf(device, channels);
-    for (CFLChannel* channel : channels)
-        if (ChannelGrantedForPurpose(device->rights, purpose, channel->number) &&
-            !(armedOnly == 1 && GetNodeAlarmState(0, channel->number, id.c_str()) == 0))
-            return 1;
+    // The first channel shown decides. The device's list is read rather than walked through the
+    // cursor's look-ups, and only up to that channel: every device of a large site is asked at each
+    // first show, and mostly its first channel answers.
+    if (device->FirstChannelWhere([&](CFLChannel* channel) {
+            return ChannelGrantedForPurpose(device->rights, purpose, channel->number) &&
+                   !(armedOnly == 1 && GetNodeAlarmState(0, channel->number, id.c_str()) == 0);
+        }) != nullptr)
+        return 1;
     if (kinds == 2 || kinds == 8) {
         for (CFLAlarm* input : AlarmInputsOf(device))
             if (AlarmInputShown(device, input, armedOnly))

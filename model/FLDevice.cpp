@@ -68,8 +68,8 @@ int CFLDevice::IsAlarmOutCursorValid() { return fl_maps::CursorValid(alarmOuts, 
 
 void CFLDevice::PrefetchWalk(const std::vector<CFLDevice*>& devices, std::size_t at)
 {
-    // Three steps apart, as each needs what the one before fetched: a device's own lines, then its
-    // channel list's block (the walks copy it whole), then its first channel.
+    // Three steps apart, as each needs what the one before fetched: a device's own lines, then the
+    // start of its channel list, then its first channel.
     constexpr std::size_t kOwnAhead = 12;
     constexpr std::size_t kListAhead = 8;
     constexpr std::size_t kFirstAhead = 4;
@@ -84,11 +84,8 @@ void CFLDevice::PrefetchWalk(const std::vector<CFLDevice*>& devices, std::size_t
         lines(device, device->name + sizeof device->name);
         lines(&device->rights.flags, &device->curChannel);
     }
-    if (at + kListAhead < devices.size() && !devices[at + kListAhead]->channels.empty()) {
-        const CFLChildMap<CFLChannel>& list = devices[at + kListAhead]->channels;
-        const auto* first = &*list.begin();
-        lines(first, first + list.size());
-    }
+    if (at + kListAhead < devices.size() && !devices[at + kListAhead]->channels.empty())
+        __builtin_prefetch(&*devices[at + kListAhead]->channels.begin());
     if (at + kFirstAhead < devices.size() && !devices[at + kFirstAhead]->channels.empty())
         __builtin_prefetch(devices[at + kFirstAhead]->channels.begin()->second);
 }

@@ -62,6 +62,11 @@ public:
     // Appends every channel in key order, as a walk from FirstChannelId gathers them, and leaves
     // the cursor where that walk does; a tree's fill lists a large site's hundred thousand.
     void AppendChannels(std::vector<CFLChannel*>& out);
+    // The first channel in key order for which taken(channel) holds, or null, with the cursor left
+    // where FirstCursorChild's walk leaves it; read from the list, without a look-up per step, and
+    // only as far as the channel that decides (mostly the first of ten).
+    template <class Taken>
+    CFLChannel* FirstChannelWhere(Taken&& taken);
     // Room for that many channels and alarm inputs, for a device made with all of them at once: a
     // large site's copy made each device's lists grow one step at a time, a fresh block per step.
     void ReserveChildren(std::size_t channelCount, std::size_t alarmCount);
@@ -117,3 +122,25 @@ protected:
     std::int32_t curAlarm = 0;
     std::int32_t curAlarmOut = 0;
 };
+
+template <class Taken>
+CFLChannel* CFLDevice::FirstChannelWhere(Taken&& taken)
+{
+    // The walk: First (a first key of -1 is taken for no children), Get at the cursor, then Next
+    // while the child is there; it stops at the first taken, or with the cursor at -1 past the end.
+    if (channels.empty())
+        return nullptr;
+    if (channels.begin()->first == -1) {
+        curChannel = -1;
+        return nullptr;
+    }
+    for (const auto& [key, child] : channels) {
+        curChannel = key;
+        if (child == nullptr)
+            return nullptr;
+        if (taken(child))
+            return child;
+    }
+    curChannel = -1;
+    return nullptr;
+}

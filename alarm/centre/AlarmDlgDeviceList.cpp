@@ -110,16 +110,16 @@ bool ChannelGranted(const CFLDevice& device, int number)
 }
 
 // Whether one of the device's first kMaxNumbered channels or inputs is granted: mostly the first
-// channel answers. The channels are read from the device's list at once, without the cursor's
-// look-ups: the first show of a large site asks ten thousand devices.
+// channel answers. The channels are read from the device's list, without the cursor's look-ups and
+// only up to the one that answers: the first show of a large site asks ten thousand devices.
 bool HasGrantedMember(CFLDevice* device)
 {
-    thread_local std::vector<CFLChannel*> channels;
-    ChannelsOf(device, channels);
-    const std::size_t walked = std::min(channels.size(), static_cast<std::size_t>(kMaxNumbered));
-    for (std::size_t i = 0; i < walked; ++i)
-        if (ChannelGranted(*device, channels[i]->number))
-            return true;
+    int walked = 0;
+    const CFLChannel* granted = device->FirstChannelWhere([&](const CFLChannel* channel) {
+        return walked++ >= kMaxNumbered || ChannelGranted(*device, channel->number);
+    });
+    if (granted != nullptr && walked <= kMaxNumbered)
+        return true;
     int seen = 0;
     const CFLAlarm* input = FirstCursorChild(device, &CFLDevice::FirstAlarmId, &CFLDevice::GetAlarm,
                                              &CFLDevice::NextAlarm, &CFLDevice::IsAlarmCursorValid, [&](CFLAlarm* a) {

@@ -425,6 +425,48 @@ TEST(FLDevice, ChannelsOfListsWhatTheCursorWalkListsAndLeavesItsCursor)
     }
 }
 
+// The fill and the alarm centre ask a device for the first channel that decides, read from its list
+// without the cursor's look-ups: the channel and the cursor afterwards are those of the cursor walk.
+TEST(FLDevice, FirstChannelWhereFindsWhatTheCursorWalkFindsAndLeavesItsCursor)
+{
+    const std::vector<int> keySets[] = {
+        {}, {0}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {3, 7, 100}, {-1, 2, 5}, {-5, -1, 3}, {-7, -2},
+    };
+    // Taken: none, the first, the third (or none), numbers from 5 on.
+    const std::function<bool(CFLChannel*)> takes[] = {
+        [](CFLChannel*) { return false; },
+        [](CFLChannel*) { return true; },
+        [seen = 0](CFLChannel*) mutable { return ++seen == 3; },
+        [](CFLChannel* channel) { return channel->number >= 5; },
+    };
+    auto cursor = [](CFLDevice& device) {
+        CFLChannel* next = device.NextChannel();
+        return std::vector<int>{device.IsChannelCursorValid(), next != nullptr ? next->number : -100};
+    };
+    for (const std::vector<int>& keys : keySets)
+        for (std::size_t t = 0; t < std::size(takes); ++t) {
+            CFLDevice walked;
+            CFLDevice listed;
+            for (CFLDevice* device : {&walked, &listed}) {
+                for (int key : keys) {
+                    auto* channel = new CFLChannel();
+                    channel->number = key;
+                    device->AddChannel(key, channel);
+                }
+                device->GetChannel(keys.empty() ? 0 : keys.back());  // a cursor somewhere before the walk
+            }
+            auto take = takes[t];
+            CFLChannel* byWalk = FirstCursorChild(&walked, &CFLDevice::FirstChannelId, &CFLDevice::GetChannel,
+                                                  &CFLDevice::NextChannel, &CFLDevice::IsChannelCursorValid, take);
+            take = takes[t];
+            CFLChannel* byList = listed.FirstChannelWhere(take);
+            const std::string what = std::to_string(keys.size()) + " keys from " +
+                                     (keys.empty() ? "-" : std::to_string(keys[0])) + ", taken " + std::to_string(t);
+            EXPECT_EQ(byList != nullptr ? byList->number : -100, byWalk != nullptr ? byWalk->number : -100) << what;
+            EXPECT_EQ(cursor(listed), cursor(walked)) << what;
+        }
+}
+
 // A department's devices are read from its map at once, as a device's channels are: the same
 // devices in the same order as the cursor walk, and the cursor left where that walk leaves it, with
 // keys removed between and the cursor left anywhere before.
