@@ -82,7 +82,9 @@ void CFLDevice::PrefetchWalk(const std::vector<CFLDevice*>& devices, std::size_t
     if (at + kOwnAhead < devices.size()) {
         const CFLDevice* device = devices[at + kOwnAhead];
         lines(device, device->name + sizeof device->name);
-        lines(&device->rights.flags, &device->curChannel);
+        __builtin_prefetch(device->rights.flags);
+        __builtin_prefetch(device->rights.blocks[RIGHT_BLOCK_LIVE - 1]);
+        __builtin_prefetch(&device->channels);
     }
     if (at + kListAhead < devices.size() && !devices[at + kListAhead]->channels.empty())
         __builtin_prefetch(&*devices[at + kListAhead]->channels.begin());

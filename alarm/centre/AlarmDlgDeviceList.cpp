@@ -182,6 +182,9 @@ void GatherSources(CFLXmlNode* node, bool withIDms, bool membersLater, std::vect
             most.entries +=
                 1 + (membersLater ? 0 : Members(device->GetChannelCount()) + Members(device->GetAlarmCount()));
         }
+        // Sorted now, while the names the comparisons read are at hand: after the walk of every
+        // department they were fetched again.
+        SortByName(sources.devices);
         if (tree != nullptr)
             shown[department] = shownInTree;
         for (CFLAlarmHost* alarmHost : AlarmHostsOf(department))
@@ -463,7 +466,6 @@ void CAlarmDlg::CollectDeviceEntries(const OrgTreeFillOptions* tree)
     departmentNames.reserve(most.departments);
     for (DepartmentSources& sources : departments) {
         const std::uint32_t department = AddDepartment(FieldText(sources.department->name));
-        SortByName(sources.devices);
         for (const NamedNode<CAlarmDlg::tagGatheredDevice>& device : sources.devices)
             AddDeviceEntries(device.node, department);
         for (CFLAlarmHost* alarmHost : SortedByName(sources.hosts))
