@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -103,14 +105,21 @@ Reservations& AllReservations()
 
 namespace {
 
-// Puts the pages in: a piece at a time, as the kernel holds the address space's lock while it puts
-// pages in, and every other thread that maps memory or grows its heap waits for it (a block of tens
-// of megabytes held them a fifth of a second). Advice an older kernel refuses leaves the pages to
-// come as they are first written.
+// Puts the pages in by a write to each that leaves what it holds as it was (zero on a fresh page;
+// a committed page keeps its bytes). A write's fault takes only the lock of its own mapping, where
+// the kernel's advice to put pages in holds the whole address space's lock while it works: every
+// other thread that maps memory or grows its heap waited for it, and a thread that gives way to the
+// start, preempted while it held the lock, kept the start's own thread from making its windows for
+// tens of milliseconds. A compare-and-swap of zero with zero, not an addition or an or of zero:
+// those a compiler may turn into a plain read, which puts in no page.
 void PutIn(char* pages, std::size_t bytes)
 {
-    for (std::size_t at = 0; at < bytes; at += kPopulatePiece)
-        ::madvise(pages + at, std::min(kPopulatePiece, bytes - at), MADV_POPULATE_WRITE);
+    const std::uintptr_t page = PageBytes();
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(pages) + bytes;
+    for (std::uintptr_t at = reinterpret_cast<std::uintptr_t>(pages); at < end; at = (at / page + 1) * page) {
+        char zero = 0;
+        std::atomic_ref<char>(*reinterpret_cast<char*>(at)).compare_exchange_strong(zero, 0, std::memory_order_relaxed);
+    }
 }
 
 // A range inside one live reservation: its pages put in.

@@ -69,6 +69,10 @@ TEST(VirtualMemory, ReservedRangesAreCommittedLaterInPieces)
         committer.join();
     for (SIZE_T at = 0; at < bytes; at += 4096)
         ASSERT_EQ(pages[at], 0x40 + (at / kPiece) % 3) << "byte " << at;
+    // Committed again, from an address off the page, the pages keep what was written.
+    EXPECT_EQ(VirtualAlloc(pages + 100, bytes - 100, MEM_COMMIT, PAGE_READWRITE), pages + 100);
+    for (SIZE_T at = 0; at < bytes; ++at)
+        ASSERT_EQ(pages[at], 0x40 + (at / kPiece) % 3) << "byte " << at;
 
     const struct {
         unsigned char* address;
