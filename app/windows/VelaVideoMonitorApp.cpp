@@ -507,10 +507,12 @@ BOOL CVelaVideoMonitorApp::InitInstance()
         EndRunOnMessageBoxes();
     // A new database's first writes wait for the disk: it is opened while the language is read
     // and the splash is drawn, which do not use it. One the start makes holds no local settings and
-    // no remembered login: the splash and the login dialog go on without it.
+    // no remembered login: the splash and the login dialog go on without it. Its thread keeps the
+    // start's priority: it mostly waits for the disk, and the making of the main windows waits for
+    // it; giving way, it waited for a core behind a large site's parse at each of its writes.
     const bool newDatabase = LogDatabaseIsNew(folder);
-    databaseOpening =
-        std::make_unique<WorkAhead<VELA_SQLITE_HANDLE>>([folder] { return ConnectLocalDatabase(folder); });
+    databaseOpening = std::make_unique<WorkAhead<VELA_SQLITE_HANDLE>>([folder] { return ConnectLocalDatabase(folder); },
+                                                                      AheadOfNeed::NeededFirst);
 
     wchar_t solution[256] = {};
     GetPrivateProfileStringW(L"Interface", L"Solution", L"", solution, 256,
