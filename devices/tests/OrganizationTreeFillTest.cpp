@@ -47,6 +47,10 @@ protected:
         FillOrganizationTree(options);
     }
 
+    // The site below, some of its devices online, filled for a tree nobody searches, which takes an
+    // open department's members later.
+    void FillSiteWithMembersLater();
+
     OrgTreeFillOptions options;
 
     FakeLibrary library;
@@ -81,6 +85,16 @@ void FillSite(CFLOrganization* root)
     inner->AddDevice(0, forbidden);
     hidden->AddDepartment(0, inner);
     root->AddDepartment(0, hidden);
+}
+
+void OrganizationTreeFillTest::FillSiteWithMembersLater()
+{
+    library.fill = FillSite;
+    library.online = {{"10", 1}, {"20", 1}, {"30", 0}, {"40", 1}, {"S1", 1}};
+    options.searched = false;
+    options.membersLater = true;
+    tree.takesRowsLater = true;
+    Fill();
 }
 
 TEST(OrganizationTreeIcons, TableGivesTheIconOfEveryKindAndState)
@@ -684,12 +698,7 @@ TEST_F(OrganizationTreeFillTest, ItemRefreshFollowsStateAndCollapses)
 // the one a whole fill makes.
 TEST_F(OrganizationTreeFillTest, MembersLeftForLaterCountTheirRowsAndComeAsTheWholeFillPlacesThem)
 {
-    library.fill = FillSite;
-    library.online = {{"10", 1}, {"20", 1}, {"30", 0}, {"40", 1}, {"S1", 1}};
-    options.searched = false;
-    options.membersLater = true;
-    tree.takesRowsLater = true;
-    Fill();
+    FillSiteWithMembersLater();
     const HTREEITEM head = tree.Find({L"Head office"});
     const HTREEITEM branch = tree.Find({L"Head office", L"Branch"});
     const HTREEITEM decoders = tree.Find({L"Decoders"});
@@ -746,12 +755,7 @@ TEST_F(OrganizationTreeFillTest, MembersLeftForLaterCountTheirRowsAndComeAsTheWh
 // counts, and whatever it gives is taken (a fill that walked anyway would not show a wrong count).
 TEST_F(OrganizationTreeFillTest, DevicesCountedByTheTreesOwnerStandForTheFillsCount)
 {
-    library.fill = FillSite;
-    library.online = {{"10", 1}, {"20", 1}, {"30", 0}, {"40", 1}, {"S1", 1}};
-    options.searched = false;
-    options.membersLater = true;
-    tree.takesRowsLater = true;
-    Fill();
+    FillSiteWithMembersLater();
     // By department id: each case's tree has items of its own.
     auto rowsLater = [](FakeOrgTree& filled) {
         std::map<int, int> rows;

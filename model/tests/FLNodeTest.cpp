@@ -383,35 +383,45 @@ TEST(FLDevice, ChannelGroupTakesCallerKeysAndLeavesTheCursorAlone)
     EXPECT_EQ(device.NextChannel(), first);
 }
 
+// Channel keys a device's list and its cursor walk are compared over: none, one, in order, with
+// gaps, negative.
+const std::vector<int> kChannelKeySets[] = {
+    {}, {0}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {3, 7, 100}, {-1, 2, 5}, {-5, -1, 3}, {-7, -2},
+};
+
+// Channels numbered as they are keyed, and the cursor left on one of them before a walk.
+void AddChannels(CFLDevice& device, const std::vector<int>& keys, int cursorAt)
+{
+    for (int key : keys) {
+        auto* channel = new CFLChannel();
+        channel->number = key;
+        device.AddChannel(key, channel);
+    }
+    device.GetChannel(cursorAt);
+}
+
+// What a reader sees of the channel cursor afterwards.
+std::vector<int> ChannelCursor(CFLDevice& device)
+{
+    CFLChannel* next = device.NextChannel();
+    return {device.IsChannelCursorValid(), next != nullptr ? next->number : -100};
+}
+
 // The fill reads a device's channels from its map at once: the same channels in the same order as
 // the cursor walk every other reader makes, and the cursor left where that walk leaves it.
 TEST(FLDevice, ChannelsOfListsWhatTheCursorWalkListsAndLeavesItsCursor)
 {
-    const std::vector<int> keySets[] = {
-        {}, {0}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {3, 7, 100}, {-1, 2, 5}, {-5, -1, 3}, {-7, -2},
-    };
     auto numbers = [](const std::vector<CFLChannel*>& channels) {
         std::vector<int> out;
         for (CFLChannel* channel : channels)
             out.push_back(channel->number);
         return out;
     };
-    // What a reader sees of the cursor afterwards.
-    auto cursor = [](CFLDevice& device) {
-        CFLChannel* next = device.NextChannel();
-        return std::vector<int>{device.IsChannelCursorValid(), next != nullptr ? next->number : -100};
-    };
-    for (const std::vector<int>& keys : keySets) {
+    for (const std::vector<int>& keys : kChannelKeySets) {
         CFLDevice walked;
         CFLDevice listed;
-        for (CFLDevice* device : {&walked, &listed}) {
-            for (int key : keys) {
-                auto* channel = new CFLChannel();
-                channel->number = key;
-                device->AddChannel(key, channel);
-            }
-            device->GetChannel(keys.empty() ? 0 : keys.front());  // a cursor somewhere before the walk
-        }
+        for (CFLDevice* device : {&walked, &listed})
+            AddChannels(*device, keys, keys.empty() ? 0 : keys.front());
         const std::vector<CFLChannel*> byWalk =
             CursorChildren(&walked, &CFLDevice::FirstChannelId, &CFLDevice::GetChannel, &CFLDevice::NextChannel,
                            &CFLDevice::IsChannelCursorValid);
@@ -420,7 +430,7 @@ TEST(FLDevice, ChannelsOfListsWhatTheCursorWalkListsAndLeavesItsCursor)
         const std::string what =
             std::to_string(keys.size()) + " keys from " + (keys.empty() ? "-" : std::to_string(keys[0]));
         EXPECT_EQ(numbers(byList), numbers(byWalk)) << what;
-        EXPECT_EQ(cursor(listed), cursor(walked)) << what;
+        EXPECT_EQ(ChannelCursor(listed), ChannelCursor(walked)) << what;
         EXPECT_EQ(numbers(ChannelsOf(&listed)), numbers(byWalk)) << what;
     }
 }
@@ -429,9 +439,6 @@ TEST(FLDevice, ChannelsOfListsWhatTheCursorWalkListsAndLeavesItsCursor)
 // without the cursor's look-ups: the channel and the cursor afterwards are those of the cursor walk.
 TEST(FLDevice, FirstChannelWhereFindsWhatTheCursorWalkFindsAndLeavesItsCursor)
 {
-    const std::vector<int> keySets[] = {
-        {}, {0}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {3, 7, 100}, {-1, 2, 5}, {-5, -1, 3}, {-7, -2},
-    };
     // Taken: none, the first, the third (or none), numbers from 5 on.
     const std::function<bool(CFLChannel*)> takes[] = {
         [](CFLChannel*) { return false; },
@@ -439,22 +446,12 @@ TEST(FLDevice, FirstChannelWhereFindsWhatTheCursorWalkFindsAndLeavesItsCursor)
         [seen = 0](CFLChannel*) mutable { return ++seen == 3; },
         [](CFLChannel* channel) { return channel->number >= 5; },
     };
-    auto cursor = [](CFLDevice& device) {
-        CFLChannel* next = device.NextChannel();
-        return std::vector<int>{device.IsChannelCursorValid(), next != nullptr ? next->number : -100};
-    };
-    for (const std::vector<int>& keys : keySets)
+    for (const std::vector<int>& keys : kChannelKeySets)
         for (std::size_t t = 0; t < std::size(takes); ++t) {
             CFLDevice walked;
             CFLDevice listed;
-            for (CFLDevice* device : {&walked, &listed}) {
-                for (int key : keys) {
-                    auto* channel = new CFLChannel();
-                    channel->number = key;
-                    device->AddChannel(key, channel);
-                }
-                device->GetChannel(keys.empty() ? 0 : keys.back());  // a cursor somewhere before the walk
-            }
+            for (CFLDevice* device : {&walked, &listed})
+                AddChannels(*device, keys, keys.empty() ? 0 : keys.back());
             auto take = takes[t];
             CFLChannel* byWalk = FirstCursorChild(&walked, &CFLDevice::FirstChannelId, &CFLDevice::GetChannel,
                                                   &CFLDevice::NextChannel, &CFLDevice::IsChannelCursorValid, take);
@@ -463,7 +460,7 @@ TEST(FLDevice, FirstChannelWhereFindsWhatTheCursorWalkFindsAndLeavesItsCursor)
             const std::string what = std::to_string(keys.size()) + " keys from " +
                                      (keys.empty() ? "-" : std::to_string(keys[0])) + ", taken " + std::to_string(t);
             EXPECT_EQ(byList != nullptr ? byList->number : -100, byWalk != nullptr ? byWalk->number : -100) << what;
-            EXPECT_EQ(cursor(listed), cursor(walked)) << what;
+            EXPECT_EQ(ChannelCursor(listed), ChannelCursor(walked)) << what;
         }
 }
 

@@ -17,6 +17,16 @@
 
 namespace {
 
+// The site's store read from a generated site written into its folder, as the fixtures below
+// make theirs before the alarm centre's own set-up.
+bool LoadGeneratedSite(SiteFixture& site, const GeneratedSite& generated)
+{
+    if (!WriteGeneratedSite(site.folder.string(), generated))
+        return false;
+    site.store.Load(site.folder.string());
+    return true;
+}
+
 TEST_F(AlarmCentreSite, OpensWithTheOrganisationAndTheArmedCellsOfTheShippedTask)
 {
     Open();
@@ -308,9 +318,8 @@ protected:
     void SetUp() override
     {
         // Ten recorders of two channels and twenty cameras, in ten departments and two below them.
-        ASSERT_TRUE(WriteGeneratedSite(
-            site.folder.string(), GeneratedSite{.devices = 30, .channels = 40, .departments = 12, .alarmInputs = 1}));
-        site.store.Load(site.folder.string());
+        ASSERT_TRUE(
+            LoadGeneratedSite(site, GeneratedSite{.devices = 30, .channels = 40, .departments = 12, .alarmInputs = 1}));
         AlarmCentreTreeSite::SetUp();
     }
 };
@@ -338,9 +347,8 @@ class AlarmCentreLargeDepartmentsSite : public AlarmCentreTreeSite {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(WriteGeneratedSite(
-            site.folder.string(), GeneratedSite{.devices = 120, .channels = 240, .departments = 12, .alarmInputs = 1}));
-        site.store.Load(site.folder.string());
+        ASSERT_TRUE(LoadGeneratedSite(
+            site, GeneratedSite{.devices = 120, .channels = 240, .departments = 12, .alarmInputs = 1}));
         AlarmCentreTreeSite::SetUp();
     }
 
@@ -395,9 +403,8 @@ class AlarmCentreMixedDepartmentsSite : public AlarmCentreLargeDepartmentsSite {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(WriteGeneratedSite(
-            site.folder.string(), GeneratedSite{.devices = 120, .channels = 180, .departments = 12, .alarmInputs = 1}));
-        site.store.Load(site.folder.string());
+        ASSERT_TRUE(LoadGeneratedSite(
+            site, GeneratedSite{.devices = 120, .channels = 180, .departments = 12, .alarmInputs = 1}));
         AlarmCentreTreeSite::SetUp();
     }
 };
@@ -494,9 +501,8 @@ class AlarmCentreRowsSite : public AlarmCentreSite {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(WriteGeneratedSite(
-            site.folder.string(), GeneratedSite{.devices = 12, .channels = 48, .departments = 1, .alarmInputs = 1}));
-        site.store.Load(site.folder.string());
+        ASSERT_TRUE(
+            LoadGeneratedSite(site, GeneratedSite{.devices = 12, .channels = 48, .departments = 1, .alarmInputs = 1}));
         AlarmCentreSite::SetUp();
     }
 
@@ -905,10 +911,8 @@ class AlarmCentreManyDevicesSite : public AlarmCentreSite {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(
-            WriteGeneratedSite(site.folder.string(),
-                               GeneratedSite{.devices = 2500, .channels = 2500, .departments = 1, .alarmInputs = 0}));
-        site.store.Load(site.folder.string());
+        ASSERT_TRUE(LoadGeneratedSite(
+            site, GeneratedSite{.devices = 2500, .channels = 2500, .departments = 1, .alarmInputs = 0}));
         AlarmCentreSite::SetUp();
     }
 
