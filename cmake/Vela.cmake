@@ -72,27 +72,28 @@ if(VELA_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link ${VELA_FUZZ_OPTIMIZE})
 endif()
 
-# Precompiled headers: every file of the tree includes the standard library and every test
-# GoogleTest and GoogleMock; parsing them once per kind of target instead of once per file saves a
-# good part of the build. Libraries and test programs share one precompiled header per kind
-# (REUSE_FROM): position-independent code differs between the two (-fPIC, -fPIE) and a header
-# compiled for one is not used by the other. The window system's headers stay out: their macros
-# (swprintf, swscanf and the generic-text names) would silently replace the C library's functions
-# in files that never include them. A precompiled header that the compiler refuses is a warning,
-# an error in the tests' build.
-option(VELA_PCH "Precompiled standard and test headers for libraries and test programs" ON)
-set(VELA_PCH_STD <algorithm> <array> <atomic> <chrono> <cstdint> <cstdio> <cstdlib> <cstring> <ctime>
-  <deque> <functional> <map> <memory> <mutex> <optional> <set> <string> <string_view> <thread>
-  <unordered_map> <utility> <vector>)
+# Precompiled headers: every file of the tree includes the standard library, every test
+# GoogleTest and GoogleMock, every benchmark Google Benchmark; parsing them once per kind of target
+# instead of once per file saves a good part of the build. Libraries, test programs and benchmarks
+# share one precompiled header per kind (REUSE_FROM): position-independent code differs between
+# libraries and programs (-fPIC, -fPIE) and a header compiled for one is not used by the other, and
+# the test framework's definitions (GTEST_HAS_PTHREAD) are not a benchmark's. The window system's
+# headers stay out: their macros (swprintf, swscanf and the generic-text names) would silently
+# replace the C library's functions in files that never include them. A precompiled header that the
+# compiler refuses is a warning, an error in the tests' build.
+option(VELA_PCH "Precompiled standard, test and benchmark headers for libraries and programs" ON)
+set(VELA_PCH_STD <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstdio> <cstdlib>
+  <cstring> <ctime> <deque> <filesystem> <fstream> <functional> <iomanip> <map> <memory> <mutex>
+  <optional> <set> <span> <sstream> <string> <string_view> <thread> <unordered_map> <utility> <vector>)
 set(VELA_PCH_TEST <gmock/gmock.h> <gtest/gtest.h>)
 if(VELA_PCH)
   list(APPEND VELA_WARNINGS -Winvalid-pch)
 endif()
 
-# vela_precompiled(<target> LIBRARY|HIDDEN|TEST): <target> uses the shared precompiled header of its
-# kind. The first user of a kind makes it, from an empty source built with the same flags. HIDDEN is
-# the library kind for targets that hide their symbols (the plug-ins and the vendor stand-ins):
-# clang refuses a header precompiled with another visibility.
+# vela_precompiled(<target> LIBRARY|HIDDEN|TEST|BENCH): <target> uses the shared precompiled header
+# of its kind. The first user of a kind makes it, from an empty source built with the same flags.
+# HIDDEN is the library kind for targets that hide their symbols (the plug-ins and the vendor
+# stand-ins): clang refuses a header precompiled with another visibility.
 function(vela_precompiled target kind)
   if(NOT VELA_PCH)
     return()
@@ -102,10 +103,13 @@ function(vela_precompiled target kind)
   if(kind STREQUAL "TEST")
     list(APPEND headers ${VELA_PCH_TEST})
     list(APPEND links GTest::gmock GTest::gtest)
+  elseif(kind STREQUAL "BENCH")
+    list(APPEND headers <benchmark/benchmark.h>)
+    list(APPEND links benchmark::benchmark)
   endif()
   string(TOLOWER vela_pch_${kind} name)
   if(NOT TARGET ${name})
-    if(kind STREQUAL "TEST")
+    if(kind STREQUAL "TEST" OR kind STREQUAL "BENCH")
       add_executable(${name} ${PROJECT_SOURCE_DIR}/cmake/pch/Main.cpp)
     else()
       add_library(${name} STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/Main.cpp)
@@ -381,6 +385,7 @@ function(vela_benchmark target)
   # The reference every benchmark measures its figure against (tools/bench/BenchReference.h).
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tools/bench)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  vela_precompiled(${target} BENCH)
 endfunction()
 
 # vela_control_module(<target> OUTPUT_NAME <name> DIRECTORY <dir> SOURCES <file>...
