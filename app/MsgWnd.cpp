@@ -283,8 +283,7 @@ int CMsgWnd::OnCreate(LPCREATESTRUCT cs)
         return -1;
     // Records queued before the window existed wake it now; after this, producers do.
     wakeTarget = m_hWnd;
-    awake = true;
-    SetTimer(kMsgWndDrainTimer, kMsgWndDrainPeriodMs, nullptr);
+    GoIdle();
     return 0;
 }
 
@@ -300,12 +299,16 @@ bool CMsgWnd::Drain()
     constexpr unsigned kMostRecordsBetweenLooks = 16;
     DWORD lastLook = start;
     unsigned recordsBetweenLooks = 1, sinceLook = 0;
-    bool any = false;
+    bool emptied = false;
     // A packed record is dispatched from here: a nested drain unpacks into its own.
     LogicCommand unpacked;
     ++drainDepth;
-    while (LogicCommand* record = NextRecord(unpacked)) {
-        any = true;
+    for (;;) {
+        LogicCommand* record = NextRecord(unpacked);
+        if (record == nullptr) {
+            emptied = true;
+            break;
+        }
         Dispatch(*record);
         if (destroyed)
             break;
@@ -324,7 +327,7 @@ bool CMsgWnd::Drain()
         lastLook = now;
     }
     --drainDepth;
-    return any;
+    return emptied;
 }
 
 void CMsgWnd::EndTurn()
@@ -333,13 +336,34 @@ void CMsgWnd::EndTurn()
         turnEnded = true;
 }
 
+void CMsgWnd::GoIdle()
+{
+    // The clearing of the flag and this look at the queue pair with a producer's increment and its
+    // look at the flag: a record pushed while the flag was still up did not post, and is seen here.
+    awake = false;
+    if (GetQueuedCount() > 0 && !awake.exchange(true) && !::PostMessageW(m_hWnd, WM_LOGIC_EVENTS_WAKE, 0, 0))
+        SetTimer(kMsgWndDrainTimer, kMsgWndDrainPeriodMs, nullptr);
+}
+
+void CMsgWnd::AfterDrain(bool emptied)
+{
+    if (destroyed || m_hWnd == nullptr || wakeTarget.load() == nullptr)
+        return;
+    if (!emptied) {
+        SetTimer(kMsgWndDrainTimer, kMsgWndDrainPeriodMs, nullptr);
+        return;
+    }
+    // Nothing is left: the ticks stop, and the next record wakes the window at once rather than
+    // waiting up to a tick on an idle thread (the login's answer among them).
+    KillTimer(kMsgWndDrainTimer);
+    GoIdle();
+}
+
 LRESULT CMsgWnd::OnWake(WPARAM, LPARAM)
 {
     if (destroyed)
         return 0;
-    Drain();
-    if (!destroyed && m_hWnd != nullptr)
-        SetTimer(kMsgWndDrainTimer, kMsgWndDrainPeriodMs, nullptr);
+    AfterDrain(Drain());
     return 0;
 }
 
@@ -349,18 +373,9 @@ void CMsgWnd::OnTimer(UINT_PTR id)
         CWnd::OnTimer(id);
         return;
     }
-    if (Drain() || destroyed || m_hWnd == nullptr || wakeTarget.load() == nullptr) {
-        if (!destroyed)
-            CWnd::OnTimer(id);
-        return;
-    }
-    // A tick found nothing: the timer stops until a producer wakes the window again. A record
-    // pushed while the flag was still up did not post, so the queue is looked at once more.
-    KillTimer(kMsgWndDrainTimer);
-    awake = false;
-    if (GetQueuedCount() > 0 && !awake.exchange(true))
-        SetTimer(kMsgWndDrainTimer, kMsgWndDrainPeriodMs, nullptr);
-    CWnd::OnTimer(id);
+    AfterDrain(Drain());
+    if (!destroyed)
+        CWnd::OnTimer(id);
 }
 
 void CMsgWnd::OnDestroy()

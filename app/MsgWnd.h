@@ -1,11 +1,11 @@
 #pragma once
 // The event window: a hidden window through which every event record reaches the GUI thread.
 // Producers on any thread append copies of records to its queue; drains dispatch them in arrival
-// order by their code. The first record into an idle queue posts the window a wake-up, which drains
-// at once and starts the 10 ms drain timer; the timer drains while records keep coming and stops at
-// the first tick that finds the queue empty, so an idle program has no drain wake-ups. A drain
-// dispatches without holding a lock, and gives the GUI thread back after 5 ms; what is left waits
-// for the next turn, still in order. Nothing is dropped: when a thousand records or more wait, a
+// order by their code. The first record into an empty queue posts the window a wake-up, which
+// drains at once; once a drain has emptied the queue, the next record wakes it again, so an idle
+// program has no drain wake-ups and no record waits on an idle thread. A drain dispatches without
+// holding a lock, and gives the GUI thread back after 5 ms; what is left waits for the 10 ms drain
+// timer's next tick, still in order. Nothing is dropped: when a thousand records or more wait, a
 // producer on another thread than the drain's waits until the drain has taken half of them, at
 // most 100 ms; a drain that makes no progress in that time lets every producer through until it
 // moves again, so a stalled or closing GUI thread never holds the device-logic threads up for long.
@@ -57,7 +57,7 @@ public:
     // Timer 1 empties the queue, records pushed during the drain included, unless the drain has
     // run for kMsgWndDrainSliceMs: then the rest waits for the next tick.
     afx_msg void OnTimer(UINT_PTR id);
-    // WM_LOGIC_EVENTS_WAKE: drains as a tick does and keeps the timer going.
+    // WM_LOGIC_EVENTS_WAKE: drains as a tick does.
     afx_msg LRESULT OnWake(WPARAM wParam, LPARAM lParam);
     // After WM_DESTROY nothing more is dispatched; records still queued are discarded with the
     // object, and the library's blocks they carry freed.
@@ -84,8 +84,13 @@ private:
     void Pack(const LogicCommand& record);
     // Dispatches one record, in place.
     void Dispatch(LogicCommand& record);
-    // One turn: dispatches until empty or the slice is used; false when nothing was queued.
+    // One turn: dispatches until empty or the slice is used; true when it left the queue empty.
     bool Drain();
+    // After a turn: one cut short goes on at the next tick; one that emptied the queue stops the
+    // ticks and lets the next record wake the window.
+    void AfterDrain(bool emptied);
+    // Producers post a wake-up from now on; records already queued get one at once.
+    void GoIdle();
 
     // Records live in blocks chained oldest to newest. A producer takes a slot of the newest block
     // with one atomic increment, copies its record straight into it and marks the slot ready, so a
@@ -165,6 +170,6 @@ private:
     std::size_t packedAt = 0;                 // GUI thread only
     // The window that producers wake, set while it exists.
     std::atomic<HWND> wakeTarget{nullptr};
-    // A wake-up is posted or the drain timer runs: producers need not post.
+    // A wake-up is posted, a drain runs or the drain timer runs: producers need not post.
     std::atomic<bool> awake{false};
 };

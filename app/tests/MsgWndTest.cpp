@@ -149,8 +149,9 @@ HWND OwnerWindow()
 }
 
 // An idle event window costs the GUI thread nothing; a record from another thread is dispatched
-// at once, without waiting for a tick; a long burst is drained tick by tick in order, and the
-// ticks stop again once the queue stays empty.
+// at once, without waiting for a tick, also right after a drain (the login's answer comes a few
+// milliseconds after the drain that ran before the press); a long burst is drained tick by tick in
+// order, and the ticks stop again once the queue is empty.
 TEST_F(MsgWndTest, AnIdleWindowHasNoTicksAndARecordWakesItAtOnce)
 {
     CWnd owner;
@@ -165,35 +166,41 @@ TEST_F(MsgWndTest, AnIdleWindowHasNoTicksAndARecordWakesItAtOnce)
         window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE, 1));  // queued before the window exists
         const RECT empty{0, 0, 0, 0};
         ASSERT_TRUE(window.Create(nullptr, nullptr, WS_OVERLAPPEDWINDOW, empty, &owner, 77));
-        ui.PumpUntil([] { return false; }, 1000);
-        ASSERT_EQ(seen.size(), 1u) << "a record queued before creation is drained";
-        EXPECT_LE(window.ticks, 2) << "the timer stops once a tick finds nothing";
-
-        const int ticksBefore = window.ticks;
-        std::thread([&window] { window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE, 2)); }).join();
         ui.Pump();  // the clock does not move
-        ASSERT_EQ(seen.size(), 2u);
-        EXPECT_EQ(seen[1].value, 2);
-        EXPECT_EQ(window.wakes, 1);
+        ASSERT_EQ(seen.size(), 1u) << "a record queued before creation is drained at once";
         ui.PumpUntil([] { return false; }, 1000);
-        EXPECT_LE(window.ticks - ticksBefore, 2);
+        EXPECT_EQ(window.ticks, 0) << "an emptied queue stops the ticks";
 
+        // Each record comes while the one before it has just been drained.
+        for (int value : {2, 3}) {
+            const int wakes = window.wakes;
+            std::thread([&window, value] { window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE, value)); }).join();
+            ui.Pump();  // the clock does not move
+            ASSERT_EQ(seen.size(), static_cast<std::size_t>(value));
+            EXPECT_EQ(seen.back().value, value);
+            EXPECT_EQ(window.wakes, wakes + 1);
+        }
+        ui.PumpUntil([] { return false; }, 1000);
+        EXPECT_EQ(window.ticks, 0);
+
+        const int wakesBeforeBurst = window.wakes;
         std::thread([&window] {
             for (int i = 100; i < 140; ++i)
                 window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE, i));
         }).join();
-        EXPECT_TRUE(ui.PumpUntil([] { return seen.size() == 42u; }, 1000));
-        for (std::size_t i = 2; i < seen.size(); ++i)
-            EXPECT_EQ(seen[i].value, static_cast<int>(i) + 98);
-        EXPECT_EQ(window.wakes, 2) << "one wake-up per burst";
+        EXPECT_TRUE(ui.PumpUntil([] { return seen.size() == 43u; }, 1000));
+        for (std::size_t i = 3; i < seen.size(); ++i)
+            EXPECT_EQ(seen[i].value, static_cast<int>(i) + 97);
+        EXPECT_EQ(window.wakes, wakesBeforeBurst + 1) << "one wake-up per burst";
+        EXPECT_GT(window.ticks, 0) << "a drain cut short by its slice goes on at the ticks";
         const int ticksAfterBurst = window.ticks;
         ui.PumpUntil([] { return false; }, 1000);
-        EXPECT_LE(window.ticks - ticksAfterBurst, 2);
+        EXPECT_LE(window.ticks - ticksAfterBurst, 1) << "at most the tick after a turn that ended with the last record";
 
         window.DestroyWindow();
         window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE, 3));
         ui.PumpUntil([] { return false; }, 100);
-        EXPECT_EQ(seen.size(), 42u) << "nothing after destroy";
+        EXPECT_EQ(seen.size(), 43u) << "nothing after destroy";
     }
     DestroyWindow(owner.Detach());
 }
