@@ -71,23 +71,26 @@ void DrawCell(DcObject& d, const ImageListObject& list, const Surface& image, co
     const bool blend = style & (ILD_BLEND25 | ILD_BLEND50);
     const Pixel highlight = PixelFromColorRef(GetSysColor(COLOR_HIGHLIGHT));
     const bool transparent = (style & ILD_TRANSPARENT) || bk == CLR_NONE || !(list.flags & ILC_MASK);
+    const bool ownBack = !transparent && (list.flags & ILC_MASK);
     const Pixel back = PixelFromColorRef(bk == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : bk);
+    const bool mono = d.IsMono();
+    const int width = std::max<int>(at.right - at.left, 1);
+    const int height = std::max<int>(at.bottom - at.top, 1);
+    // Mostly drawn at its own size: then no pixel's place is scaled.
+    const bool scaled = width != image.Width() || height != image.Height();
     d.clip.ForEachRectIn(at, [&](const RECT& r) {
-        for (int y = r.top; y < r.bottom; ++y)
+        for (int y = r.top; y < r.bottom; ++y) {
+            const Pixel* from = image.Row(scaled ? (y - at.top) * image.Height() / height : y - at.top);
+            Pixel* to = d.target->Row(y);
             for (int x = r.left; x < r.right; ++x) {
-                const int ix = (x - at.left) * image.Width() / std::max<int>(at.right - at.left, 1);
-                const int iy = (y - at.top) * image.Height() / std::max<int>(at.bottom - at.top, 1);
-                Pixel s = image.At(ix, iy);
-                Pixel& o = d.target->At(x, y);
+                Pixel s = from[scaled ? (x - at.left) * image.Width() / width : x - at.left];
+                Pixel& o = to[x];
                 if (mask) {
                     o = (s >> 24) ? 0xFF000000u : 0xFFFFFFFFu;
                     continue;
                 }
-                std::uint32_t a = s >> 24;
-                Pixel base = o;
-                if (!transparent && (list.flags & ILC_MASK)) {
-                    base = back;
-                }
+                const std::uint32_t a = s >> 24;
+                const Pixel base = ownBack ? back : o;
                 if (blend && a) {
                     // Selected images are shaded half towards the highlight colour.
                     const std::uint32_t w = (style & ILD_BLEND50) ? 128 : 64;
@@ -96,11 +99,21 @@ void DrawCell(DcObject& d, const ImageListObject& list, const Surface& image, co
                         mixed |= ((((s >> c) & 0xFF) * (255 - w) + ((highlight >> c) & 0xFF) * w) / 255) << c;
                     s = (s & 0xFF000000u) | mixed;
                 }
-                Pixel result = 0xFF000000u;
-                for (int c = 0; c < 24; c += 8)
-                    result |= ((((s >> c) & 0xFF) * a + ((base >> c) & 0xFF) * (255 - a) + 127) / 255) << c;
-                o = d.IsMono() ? ToMono(result) : result;
+                // An opaque or a clear pixel, most of an image's, is the image's or the base's
+                // colour as the blend below gives it, without its arithmetic.
+                Pixel result;
+                if (a == 0xFF) {
+                    result = 0xFF000000u | s;
+                } else if (a == 0) {
+                    result = 0xFF000000u | base;
+                } else {
+                    result = 0xFF000000u;
+                    for (int c = 0; c < 24; c += 8)
+                        result |= ((((s >> c) & 0xFF) * a + ((base >> c) & 0xFF) * (255 - a) + 127) / 255) << c;
+                }
+                o = mono ? ToMono(result) : result;
             }
+        }
     });
 }
 

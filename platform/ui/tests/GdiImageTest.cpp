@@ -128,6 +128,58 @@ TEST(GdiImage, SharedResourceIconsAreReadOnceAndOutliveDestroyIcon)
     std::filesystem::remove(path);
 }
 
+// A 32-bit image with alpha, drawn over a green canvas: where it lands, at its own size or
+// stretched, clipped by the canvas's edge, over the list's background or shaded as selected.
+TEST(GdiImage, ImageListDrawsAlphaImagesPlacedScaledClippedAndOverTheirBackground)
+{
+    // R opaque red, h red at alpha 128, B opaque blue, the rest clear.
+    constexpr std::uint32_t R = 0xFFFF0000u, h = 0x80FF0000u, B = 0xFF0000FFu, o = 0;
+    const std::uint32_t image[4][4] = {{R, R, o, o}, {R, h, o, o}, {o, o, B, B}, {o, o, B, B}};
+    Canvas strip(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            strip.Bits()[y * 4 + x] = image[y][x];
+    HIMAGELIST list = ImageList_Create(4, 4, ILC_COLOR32 | ILC_MASK, 1, 1);
+    ASSERT_NE(list, nullptr);
+    HBITMAP copy = static_cast<HBITMAP>(CopyImage(strip.bitmap(), IMAGE_BITMAP, 0, 0, 0));
+    ASSERT_EQ(ImageList_Add(list, copy, nullptr), 0);
+    constexpr COLORREF kGreenC = RGB(0, 255, 0);
+    // Half red over green and over white, each channel rounded.
+    constexpr COLORREF kHalfOnGreen = RGB(128, 127, 0), kHalfOnWhite = RGB(255, 127, 127);
+    struct Case {
+        const char* what;
+        int size;  // the canvas's
+        int x, y, dx, dy;
+        COLORREF background;
+        UINT style;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {"own size, placed", 6, 1, 1, 0, 0, CLR_NONE, ILD_TRANSPARENT,
+         "......\n.RR...\n.Rh...\n...BB.\n...BB.\n......\n"},
+        {"stretched twice", 8, 0, 0, 8, 8, CLR_NONE, ILD_TRANSPARENT,
+         "RRRR....\nRRRR....\nRRhh....\nRRhh....\n....BBBB\n....BBBB\n....BBBB\n....BBBB\n"},
+        {"clipped at the top left", 4, -1, -1, 0, 0, CLR_NONE, ILD_TRANSPARENT, "h...\n.BB.\n.BB.\n....\n"},
+        {"over the background given", 4, 0, 0, 0, 0, kWhiteC, ILD_NORMAL, "RRww\nRHww\nwwBB\nwwBB\n"},
+        {"selected: clear pixels stay clear", 4, 0, 0, 0, 0, CLR_NONE, ILD_TRANSPARENT | ILD_BLEND50,
+         "??..\n??..\n..??\n..??\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas out(c.size, c.size, kGreenC);
+        ASSERT_TRUE(ImageList_DrawEx(list, 0, out.dc(), c.x, c.y, c.dx, c.dy, c.background, CLR_DEFAULT, c.style));
+        EXPECT_EQ(out.Picture({{kGreenC, '.'},
+                               {kRedC, 'R'},
+                               {kBlueC, 'B'},
+                               {kHalfOnGreen, 'h'},
+                               {kWhiteC, 'w'},
+                               {kHalfOnWhite, 'H'}}),
+                  c.picture);
+    }
+    ImageList_Destroy(list);
+    DeleteObject(copy);
+}
+
 TEST(GdiImage, ImageListSplitsStripsAndDrawsMaskedImages)
 {
     // A strip of three 4x4 images: red, magenta (the key) with a blue centre, and blue.
