@@ -171,6 +171,20 @@ void CMyTreeCtrl::TreeExpand(HTREEITEM item, bool expand)
     Expand(item, expand ? TVE_EXPAND : TVE_COLLAPSE);
 }
 
+void CMyTreeCtrl::TreeOpenPlaced(HTREEITEM item)
+{
+    if (GetSafeHwnd() == nullptr || item == nullptr)
+        return;
+    TVITEMW data{};
+    data.mask = TVIF_STATE | TVIF_CHILDREN;
+    data.hItem = item;
+    data.stateMask = TVIS_EXPANDED;
+    // As an expansion: an item without children, or open already, stays as it is.
+    if (!GetItem(&data) || data.cChildren == 0 || (data.state & TVIS_EXPANDED) != 0)
+        return;
+    SetItemState(item, TVIS_EXPANDED | TVIS_EXPANDEDONCE, TVIS_EXPANDED | TVIS_EXPANDEDONCE);
+}
+
 void CMyTreeCtrl::TreeHoldRedraw(bool hold)
 {
     if (GetSafeHwnd() == nullptr)

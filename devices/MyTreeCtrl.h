@@ -43,6 +43,7 @@ public:
     CFLXmlNode* TreeNode(HTREEITEM item) override;
     void TreeDelete(HTREEITEM item) override;
     void TreeExpand(HTREEITEM item, bool expand) override;
+    void TreeOpenPlaced(HTREEITEM item) override;
     void TreeHoldRedraw(bool hold) override;
     void TreeReserve(std::size_t items) override;
     bool TreeSetChildrenLater(HTREEITEM item, bool later) override;

@@ -226,6 +226,9 @@ public:
     // Deletes the item with everything below it.
     virtual void TreeDelete(HTREEITEM item) = 0;
     virtual void TreeExpand(HTREEITEM item, bool expand) = 0;
+    // Opens an item the fill placed, as TreeExpand(item, true) does, without telling the tree's
+    // owner: none acts on a department's opening, and a large site's fill opens a hundred.
+    virtual void TreeOpenPlaced(HTREEITEM item) { TreeExpand(item, true); }
     // Held, the tree takes changes without repainting; let go, it repaints once.
     virtual void TreeHoldRedraw(bool) {}
     // Room for this many items, asked for by a fill of the empty tree before it places them.

@@ -908,7 +908,7 @@ void InsertDepartment(IOrgTreeTarget& tree, Level& level, CFLDepartment* departm
     children.DeleteSurplus();
 
     if (treeLevel == 0 || depth < treeLevel)
-        tree.TreeExpand(item, true);
+        tree.TreeOpenPlaced(item);
 }
 
 // No fewer than the items a fill places below a department, and the device channels among them,

@@ -81,8 +81,11 @@ TEST_F(DeviceTreeDlgTest, TheTreeHoldsWhatAFillPlacingItemByItemHolds)
         int inputs;
     };
     std::vector<Recorder> recorders;
+    // The last recorder in a department within the site: both departments open, as the fill opens
+    // them, and the scroll bar spans their rows.
     library.fill = [&](CFLOrganization* root) {
         CFLDepartment* site = Department(1, "Site");
+        CFLDepartment* annex = Department(6, "Annex");
         for (std::size_t r = 0; r < recorders.size(); ++r) {
             const std::string id = std::to_string(100 + r);
             std::vector<int> numbers;
@@ -90,18 +93,22 @@ TEST_F(DeviceTreeDlgTest, TheTreeHoldsWhatAFillPlacingItemByItemHolds)
                 numbers.push_back(n);
             CFLDevice* recorder = Device(id.c_str(), "NVR", ("Rec " + id).c_str(), numbers, 1000 * (int(r) + 1));
             AddAlarmInputs(recorder, recorders[r].inputs);
-            site->AddDevice(0, recorder);
+            (r + 1 == recorders.size() ? annex : site)->AddDevice(0, recorder);
         }
+        site->AddDepartment(0, annex);
         root->AddDepartment(0, site);
     };
     CMyTreeCtrl& control = panel.Tree();
-    auto dump = [](IOrgTreeTarget& target, auto imageOf) {
+    // The items with their images and nodes, an open one marked with a "+", and the rows shown.
+    auto dump = [](IOrgTreeTarget& target, auto imageOf, auto isOpen, int& shownRows) {
         std::wstring out;
+        shownRows = 0;
         std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM parent, int depth) {
             for (HTREEITEM item = target.TreeFirstChild(parent); item != nullptr; item = target.TreeNextSibling(item)) {
                 CFLXmlNode* node = target.TreeNode(item);
+                const bool open = isOpen(item);
                 out += std::wstring(depth * 2, L' ') + target.TreeText(item) + L":" + std::to_wstring(imageOf(item)) +
-                       L":" + std::to_wstring(reinterpret_cast<std::uintptr_t>(node)) + L"\n";
+                       L":" + std::to_wstring(reinterpret_cast<std::uintptr_t>(node)) + (open ? L"+\n" : L"\n");
                 const OrgTreeItemMaps& maps = target.ItemMaps();
                 if (node != nullptr && node->GetNodeType() == FL_NODE_CHANNEL) {
                     EXPECT_EQ(maps.channels.Find(static_cast<CFLChannel*>(node)->channelId), item);
@@ -113,7 +120,11 @@ TEST_F(DeviceTreeDlgTest, TheTreeHoldsWhatAFillPlacingItemByItemHolds)
                         std::to_wstring(static_cast<CFLAlarm*>(node)->number));
                     EXPECT_TRUE(found != maps.alarmInputs.end() && found->second == item);
                 }
+                const int rowsBefore = shownRows;
                 walk(item, depth + 1);
+                if (!open)
+                    shownRows = rowsBefore;
+                ++shownRows;
             }
         };
         walk(nullptr, 0);
@@ -140,9 +151,24 @@ TEST_F(DeviceTreeDlgTest, TheTreeHoldsWhatAFillPlacingItemByItemHolds)
                                   .streamMask = ORG_STREAM_ANY,
                                   .searched = false});
         }
-        const std::wstring filled = dump(control, [&](HTREEITEM item) { return ItemImage(item); });
-        EXPECT_EQ(filled, dump(tree, [&](HTREEITEM item) { return tree.At(item).image; }));
+        int controlRows = 0;
+        int fakeRows = 0;
+        const std::wstring filled = dump(
+            control, [&](HTREEITEM item) { return ItemImage(item); },
+            [&](HTREEITEM item) { return (control.GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; },
+            controlRows);
+        // The fake opens what it is told to; the control opens only an item with children.
+        EXPECT_EQ(filled,
+                  dump(
+                      tree, [&](HTREEITEM item) { return tree.At(item).image; },
+                      [&](HTREEITEM item) { return tree.At(item).expanded && tree.TreeFirstChild(item) != nullptr; },
+                      fakeRows));
         EXPECT_NE(filled.find(L"In 0"), std::wstring::npos);
+        EXPECT_NE(filled.find(L"Annex:6:"), std::wstring::npos);
+        EXPECT_EQ(controlRows, fakeRows);
+        SCROLLINFO bar{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+        ASSERT_TRUE(GetScrollInfo(control.GetSafeHwnd(), SB_VERT, &bar));
+        EXPECT_EQ(bar.nMax, controlRows - 1) << "the scroll bar spans the rows the fill opened";
     }
 }
 

@@ -373,6 +373,11 @@ void TreeView::UpdateScrollBars()
 {
     if (Style() & TVS_NOSCROLL)
         return;
+    if (scrollBarsHeld_) {
+        scrollBarsStale_ = true;
+        return;
+    }
+    scrollBarsStale_ = false;
     SCROLLINFO v{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, model_.TotalRows() - 1),
         static_cast<UINT>(std::max(1, Rows())), TopRow(), 0};
     SetScrollInfo(hwnd_, SB_VERT, &v, TRUE);
@@ -572,6 +577,14 @@ LRESULT TreeView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         SetTopRow(TopRow());
         Redraw();
         return 0;
+    case WM_SETREDRAW: {
+        const LRESULT result = Control::Handle(message, wParam, lParam);
+        scrollBarsHeld_ = wParam == FALSE;
+        // The page's first row is placed again as well: the bars set now may change the page.
+        if (!scrollBarsHeld_ && scrollBarsStale_)
+            SetTopRow(TopRow());
+        return result;
+    }
     case WM_VSCROLL: {
         const int top = TopRow();
         const int page = std::max(1, Rows());

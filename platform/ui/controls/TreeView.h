@@ -102,6 +102,10 @@ private:
     // Rows to come are being placed: they were counted and their page is being painted or walked
     // already, so the items put in ask for no repaint.
     int placing_ = 0;
+    // While redraw is off (WM_SETREDRAW) the scroll bars are set once, when it is back on: a fill
+    // with redraw off expands its departments one by one, and each would set them again.
+    bool scrollBarsHeld_ = false;
+    bool scrollBarsStale_ = false;
 };
 
 } // namespace vela::ui::controls

@@ -175,8 +175,13 @@ LRESULT TreeView::HandleTreeMessage(UINT message, WPARAM wParam, LPARAM lParam)
             node->state = state;
             if (item->stateMask & TVIS_EXPANDED) {
                 const bool expand = (item->state & TVIS_EXPANDED) != 0;
+                const bool opened = expand && (node->state & TVIS_EXPANDED) == 0;
                 pageChanged = pageChanged || expand != ((node->state & TVIS_EXPANDED) != 0);
                 model_.SetExpanded(node, expand);
+                // The rows below the item came into the page: its first row and the scroll bars
+                // follow, as an expansion's do.
+                if (opened)
+                    SetTopRow(TopRow());
             }
             if ((item->stateMask & TVIS_SELECTED) && (item->state & TVIS_SELECTED)) {
                 Select(node, TVC_UNKNOWN);

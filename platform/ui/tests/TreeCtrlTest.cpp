@@ -1080,6 +1080,63 @@ TEST_F(TreeCtrlTest, ScrollingALargeTreeDrawsOnlyThePage)
     EXPECT_EQ(si.nPos, 10000 - static_cast<int>(page));
 }
 
+// An item opened by its state, as a fill opens the departments it placed, is told to nobody; the
+// page and the scroll bars follow as they follow an expansion. With redraw off, as while a fill
+// places its items, the bars are set when redraw is back on, to what setting each change gives.
+TEST_F(TreeCtrlTest, OpeningByStateIsUntoldAndTheScrollBarsFollowOnceRedrawIsBack)
+{
+    Record();
+    HWND tree = MakeTree(TVS_HASBUTTONS | TVS_LINESATROOT);
+    std::vector<HTREEITEM> departments;
+    for (int d = 0; d < 3; ++d) {
+        departments.push_back(Add(tree, nullptr, (L"Department " + std::to_wstring(d)).c_str()));
+        for (int i = 0; i < 20; ++i)
+            Add(tree, departments.back(), L"Camera");
+    }
+    const LRESULT page = SendMessageW(tree, TVM_GETVISIBLECOUNT, 0, 0);
+    ASSERT_GT(page, 1);
+    ASSERT_LT(page, 23) << "the rows of one open department go past the page";
+    auto vertical = [&] {
+        SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+        EXPECT_TRUE(GetScrollInfo(tree, SB_VERT, &si));
+        return si;
+    };
+    auto open = [&](HTREEITEM item) {
+        TVITEMW data{};
+        data.mask = TVIF_STATE;
+        data.hItem = item;
+        data.state = TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+        data.stateMask = TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+        return SendMessageW(tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&data)) != FALSE;
+    };
+    seen.clear();
+    ASSERT_TRUE(open(departments[0]));
+    EXPECT_TRUE(IsTreeItemExpanded(tree, departments[0]));
+    EXPECT_EQ(vertical().nMax, 3 + 20 - 1);
+    EXPECT_EQ(static_cast<LRESULT>(vertical().nPage), page);
+
+    // Scrolled to the bottom, then a department opened above the page: the page keeps its first row.
+    SendMessageW(tree, WM_VSCROLL, SB_BOTTOM, 0);
+    const HTREEITEM first = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+    const int position = vertical().nPos;
+    SendMessageW(tree, WM_SETREDRAW, FALSE, 0);
+    ASSERT_TRUE(open(departments[1]));
+    ASSERT_TRUE(open(departments[2]));
+    SendMessageW(tree, WM_SETREDRAW, TRUE, 0);
+    const SCROLLINFO after = vertical();
+    EXPECT_EQ(after.nMax, 3 + 60 - 1);
+    EXPECT_EQ(after.nPos, position);
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0)), first);
+    EXPECT_TRUE(seen.empty()) << "opened by its state, an item is told to no one";
+
+    // Opened once, as by an expansion: closed and expanded again by the program, it is not told.
+    ASSERT_TRUE(ExpandTreeItem(ui, tree, departments[2], false));
+    seen.clear();
+    SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(departments[2]));
+    EXPECT_TRUE(IsTreeItemExpanded(tree, departments[2]));
+    EXPECT_TRUE(seen.empty());
+}
+
 // Two departments of forty cameras each: one tree holds them from the start, the other is told
 // of their rows and places a department's cameras when asked. A person scrolling, pressing keys or
 // finding an item sees the same in both, and a department off the page is never asked for.
