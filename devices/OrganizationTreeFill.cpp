@@ -1174,6 +1174,30 @@ bool DeviceShownInTree(CFLDevice* device, const OrgTreeFillOptions& options)
     return device != nullptr && DeviceListed(device) && Visible(device, options);
 }
 
+bool DeviceShownInTree(const DeviceWalkFacts& facts, const OrgTreeFillOptions& options)
+{
+    if (options.armedOnly == 1)
+        return DeviceShownInTree(facts.device, options);
+    if (facts.device == nullptr || treeCache == nullptr || !facts.Has(DeviceWalkFacts::kListed))
+        return false;
+    // As DeviceVisible decides: a camera by its flags, another device by its first channel granted
+    // for the purpose, or else by an alarm input where the tree shows them.
+    const int purpose = options.purpose;
+    if (facts.Has(DeviceWalkFacts::kCamera)) {
+        if (purpose == ORG_TREE_PURPOSE_LIVE)
+            return facts.Has(DeviceWalkFacts::kLiveFlag);
+        if (purpose == ORG_TREE_PURPOSE_PLAYBACK)
+            return facts.Has(DeviceWalkFacts::kPlaybackFlag);
+        return facts.Has(DeviceWalkFacts::kLiveFlag | DeviceWalkFacts::kOtherFlag | DeviceWalkFacts::kPlaybackFlag);
+    }
+    const std::uint16_t channel = purpose == ORG_TREE_PURPOSE_LIVE       ? facts.firstLive
+                                  : purpose == ORG_TREE_PURPOSE_PLAYBACK ? facts.firstPlayback
+                                                                         : facts.firstGranted;
+    if (channel != DeviceWalkFacts::kNoPlace)
+        return true;
+    return (options.kinds == 2 || options.kinds == 8) && facts.firstInput != DeviceWalkFacts::kNoPlace;
+}
+
 void FillOrganizationTree(const OrgTreeFillOptions& options)
 {
     IOrgTreeTarget* tree = options.tree;

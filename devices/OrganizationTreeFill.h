@@ -93,6 +93,9 @@ int GetNodeAlarmState(int sourceKind, int number, const char* sourceId);
 int HasVisibleContent(CFLXmlNode* node, int kinds, int purpose, int family, int armedOnly);
 // Whether a fill with these options shows the device among its department's members.
 bool DeviceShownInTree(CFLDevice* device, const OrgTreeFillOptions& options);
+// The same from the device's walk facts (COrganizationCache::DeviceFactsOf), without reading the
+// device; the armed-only tree, which asks for each source's arming, reads it.
+bool DeviceShownInTree(const DeviceWalkFacts& facts, const OrgTreeFillOptions& options);
 
 // Places the organisation into options.tree, reusing its items where it can and deleting the rest.
 void FillOrganizationTree(const OrgTreeFillOptions& options);

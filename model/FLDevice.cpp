@@ -1,10 +1,13 @@
 #include "model/FLDevice.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "model/FLChannel.h"
+#include "model/FLCursorChildren.h"
 #include "model/FLNodeMaps.h"
 
 int CFLRights::Flag(int n) const
@@ -66,30 +69,55 @@ CFLAlarmOut* CFLDevice::GetAlarmOut(int key) { return fl_maps::GetKeyed(alarmOut
 void CFLDevice::SetAlarmOutCursor(int key) { curAlarmOut = key; }
 int CFLDevice::IsAlarmOutCursorValid() { return fl_maps::CursorValid(alarmOuts, curAlarmOut); }
 
-void CFLDevice::PrefetchWalk(const std::vector<CFLDevice*>& devices, std::size_t at)
+DeviceWalkFacts CFLDevice::WalkFacts()
 {
-    // Three steps apart, as each needs what the one before fetched: a device's own lines, then the
-    // start of its channel list, then its first channel.
-    constexpr std::size_t kOwnAhead = 12;
-    constexpr std::size_t kListAhead = 8;
-    constexpr std::size_t kFirstAhead = 4;
-    constexpr std::uintptr_t kLine = 64;
-    auto lines = [](const void* from, const void* to) {
-        for (std::uintptr_t line = reinterpret_cast<std::uintptr_t>(from) & ~(kLine - 1);
-             line < reinterpret_cast<std::uintptr_t>(to); line += kLine)
-            __builtin_prefetch(reinterpret_cast<const void*>(line));
+    DeviceWalkFacts facts;
+    facts.device = this;
+    std::memcpy(facts.deviceId, deviceId, sizeof facts.deviceId);
+    const std::string_view named(name, strnlen(name, sizeof name));
+    facts.nameHead = NameHead(named);
+    facts.nameLength = static_cast<std::uint8_t>(named.size());
+    facts.channelCount = static_cast<std::uint16_t>(std::min<std::size_t>(channels.size(), 0xffff));
+    facts.alarmCount = static_cast<std::uint16_t>(std::min<std::size_t>(alarms.size(), 0xffff));
+    const std::pair<bool, std::uint8_t> flags[] = {
+        {rights.Flag(RIGHT_FLAG_LISTED) != 0, DeviceWalkFacts::kListed},
+        {IsCamera(), DeviceWalkFacts::kCamera},
+        {rights.Flag(RIGHT_FLAG_LIVE) != 0, DeviceWalkFacts::kLiveFlag},
+        {rights.Flag(RIGHT_FLAG_CAMERA_OTHER) != 0, DeviceWalkFacts::kOtherFlag},
+        {rights.Flag(RIGHT_FLAG_CAMERA_PLAYBACK) != 0, DeviceWalkFacts::kPlaybackFlag},
+        {rights.IsChannelGranted(RIGHT_BLOCK_ALARM, 0), DeviceWalkFacts::kInputZeroGranted},
     };
-    if (at + kOwnAhead < devices.size()) {
-        const CFLDevice* device = devices[at + kOwnAhead];
-        lines(device, device->name + sizeof device->name);
-        __builtin_prefetch(device->rights.flags);
-        __builtin_prefetch(device->rights.blocks[RIGHT_BLOCK_LIVE - 1]);
-        __builtin_prefetch(&device->channels);
-    }
-    if (at + kListAhead < devices.size() && !devices[at + kListAhead]->channels.empty())
-        __builtin_prefetch(&*devices[at + kListAhead]->channels.begin());
-    if (at + kFirstAhead < devices.size() && !devices[at + kFirstAhead]->channels.empty())
-        __builtin_prefetch(devices[at + kFirstAhead]->channels.begin()->second);
+    for (const auto& [on, flag] : flags)
+        if (on)
+            facts.flags |= flag;
+    const std::int32_t channelCursor = curChannel;
+    const std::int32_t alarmCursor = curAlarm;
+    constexpr std::uint16_t kLastPlace = DeviceWalkFacts::kNoPlace - 1;
+    auto first = [](std::uint16_t& place, bool granted, std::uint16_t at) {
+        if (granted && place == DeviceWalkFacts::kNoPlace)
+            place = at;
+    };
+    std::uint16_t at = 0;
+    FirstChannelWhere([&](const CFLChannel* channel) {
+        const bool live = rights.IsChannelGranted(RIGHT_BLOCK_LIVE, channel->number);
+        const bool playback = rights.IsChannelGranted(RIGHT_BLOCK_PLAYBACK, channel->number);
+        first(facts.firstLive, live, at);
+        first(facts.firstPlayback, playback, at);
+        first(facts.firstGranted, live || playback || rights.IsChannelGranted(RIGHT_BLOCK_OTHER, channel->number), at);
+        at = std::min<std::uint16_t>(at + 1, kLastPlace);
+        // Every place found: the channels after them change none.
+        return facts.firstLive != DeviceWalkFacts::kNoPlace && facts.firstPlayback != DeviceWalkFacts::kNoPlace;
+    });
+    at = 0;
+    FirstCursorChild(this, &CFLDevice::FirstAlarmId, &CFLDevice::GetAlarm, &CFLDevice::NextAlarm,
+                     &CFLDevice::IsAlarmCursorValid, [&](const CFLAlarm* input) {
+                         first(facts.firstInput, rights.IsChannelGranted(RIGHT_BLOCK_ALARM, input->number), at);
+                         at = std::min<std::uint16_t>(at + 1, kLastPlace);
+                         return facts.firstInput != DeviceWalkFacts::kNoPlace;
+                     });
+    curChannel = channelCursor;
+    curAlarm = alarmCursor;
+    return facts;
 }
 
 bool CFLDevice::IsCamera() const

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "model/DeviceWalkFacts.h"
 #include "model/FLXmlNode.h"
 #include "win/Types.h"
 
@@ -90,11 +91,10 @@ public:
     // A deep copy with every member, channel, alarm input and output; null when out of memory.
     CFLDevice* Clone();
 
-    // For a walk over many devices that reads each one's ids, type, name, rights and first channel,
-    // devices[at] being read now: asks the processor for those of the devices a few places ahead,
-    // so that their reads overlap. A walk of a large site's ten thousand devices otherwise waits on
-    // each of their lines in turn.
-    static void PrefetchWalk(const std::vector<CFLDevice*>& devices, std::size_t at);
+    // What a walk over many devices reads of this one (DeviceWalkFacts): its channels as
+    // FirstChannelWhere walks them, its alarm inputs as their cursor's walk does. Both cursors are
+    // left as they were. Places past 0xfffe count as 0xfffe.
+    DeviceWalkFacts WalkFacts();
 
     bool IsCamera() const;   // type "IPC"
     bool IsDecoder() const;  // type "NVD"

@@ -100,6 +100,8 @@ void COrganizationCache::Indexes::Fill(CFLXmlNode* root)
     alarmHostIndex.Reserve(counts.alarmHosts);
     idmsIndex.Reserve(counts.idms);
     parentIndex.Reserve(counts.devices + counts.channels + counts.alarmHosts + counts.idms + counts.otherChildren);
+    deviceFacts.reserve(counts.devices);
+    departmentFacts.reserve(counts.departments);
     // One list for every device's channels, walked in one go instead of a call for each.
     std::vector<CFLChannel*> channels;
     if (int key = root->FirstDepartmentId(); key != -1) {
@@ -240,11 +242,13 @@ void COrganizationCache::Indexes::AddDepartment(CFLDepartment* department, std::
             AddDepartment(child, channels);
         }
     }
+    const std::size_t firstFacts = deviceFacts.size();
     if (int key = department->FirstDeviceId(); key != -1) {
         for (CFLDevice* device = department->GetDevice(key); device != nullptr && department->IsDeviceCursorValid();
              device = department->NextDevice()) {
             parentIndex.Add(AddressOf(device), department);
             deviceIndex.Add(FieldText(device->deviceId), device);
+            deviceFacts.push_back(device->WalkFacts());
             ChannelsOf(device, channels);
             for (CFLChannel* channel : channels) {
                 parentIndex.Add(AddressOf(channel), device);
@@ -252,6 +256,7 @@ void COrganizationCache::Indexes::AddDepartment(CFLDepartment* department, std::
             }
         }
     }
+    departmentFacts[department] = {firstFacts, deviceFacts.size()};
     if (int key = department->FirstServerId(); key != -1) {
         for (CFLServer* server = department->GetServer(key); server != nullptr && department->IsServerCursorValid();
              server = department->NextServer()) {
@@ -462,6 +467,16 @@ void COrganizationCache::ListDeviceChannelCounts(std::vector<DeviceChannelCount>
 {
     CLockGuard guard(lock);
     out.insert(out.end(), held.channelCounts.begin(), held.channelCounts.end());
+}
+
+std::span<const DeviceWalkFacts> COrganizationCache::DeviceFactsOf(const CFLDepartment* department)
+{
+    CLockGuard guard(lock);
+    const auto found = held.departmentFacts.find(department);
+    if (found == held.departmentFacts.end())
+        return {};
+    const auto [from, to] = found->second;
+    return std::span<const DeviceWalkFacts>(held.deviceFacts).subspan(from, to - from);
 }
 
 void COrganizationCache::CollectOpenableChannels(CFLXmlNode* node, std::vector<std::wstring>& deviceIds,

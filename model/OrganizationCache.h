@@ -16,9 +16,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "model/DeviceChannelCount.h"
+#include "model/DeviceWalkFacts.h"
 #include "model/FLAlarmHost.h"
 #include "model/FLChannel.h"
 #include "model/FLDevice.h"
@@ -103,6 +106,11 @@ public:
     CFLServer** GetServerList(int* count);
     // Appends an entry per indexed device, in id order, as the last rebuild left it.
     void ListDeviceChannelCounts(std::vector<DeviceChannelCount>& out);
+    // The walk facts of a department's devices, in the order DevicesOf lists them, as the last
+    // rebuild took them from the nodes (a node changed in place since keeps the facts of then);
+    // none for a department the cache did not index. Like the nodes, they hold until the next
+    // rebuild (GUI thread).
+    std::span<const DeviceWalkFacts> DeviceFactsOf(const CFLDepartment* department);
     // Pairs (device id, channel) that may be opened for live view below the node, until deviceIds
     // holds limit entries.
     void CollectOpenableChannels(CFLXmlNode* node, std::vector<std::wstring>& deviceIds, std::vector<int>& channels,
@@ -171,6 +179,10 @@ private:
         // them at every pass, and walking 10,000 devices' nodes for them each time costs a cache
         // miss a device. A device's channels change only with a rebuild.
         std::vector<DeviceChannelCount> channelCounts;
+        // The devices' walk facts, each department's together in the order it lists its devices,
+        // and where each department's are: taken as the devices are indexed, while each is at hand.
+        std::vector<DeviceWalkFacts> deviceFacts;
+        std::unordered_map<const CFLDepartment*, std::pair<std::size_t, std::size_t>> departmentFacts;
         CFLServer* serverSlots[ORG_SERVER_SLOTS] = {};
 
         // Indexes the departments below root and all they hold.

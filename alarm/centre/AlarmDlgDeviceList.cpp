@@ -17,6 +17,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,16 +25,12 @@
 namespace {
 
 // A node with its name, measured once: a department of a large site holds thousands of devices,
-// and measuring both names in every comparison was most of the sort. The name's first eight bytes,
-// big-endian and nul-padded, order two names as those bytes do, and mostly decide: the comparison
-// reads the names only where they agree.
+// and measuring both names in every comparison was most of the sort. The name's head (NameHead)
+// mostly decides: the comparison reads the names only where the heads agree.
 template <class Node>
 struct NamedNode {
-    NamedNode(std::string_view name, Node node) : name(name), node(node)
-    {
-        for (std::size_t i = 0; i < sizeof head; ++i)
-            head = head << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
-    }
+    NamedNode(std::string_view name, Node node) : NamedNode(NameHead(name), name, node) {}
+    NamedNode(std::uint64_t head, std::string_view name, Node node) : head(head), name(name), node(node) {}
     bool operator<(const NamedNode& other) const { return head != other.head ? head < other.head : name < other.name; }
 
     std::uint64_t head = 0;
@@ -109,25 +106,25 @@ bool ChannelGranted(const CFLDevice& device, int number)
            device.rights.IsChannelGranted(RIGHT_BLOCK_OTHER, number);
 }
 
-// Whether one of the device's first kMaxNumbered channels or inputs is granted: mostly the first
-// channel answers. The channels are read from the device's list, without the cursor's look-ups and
-// only up to the one that answers: the first show of a large site asks ten thousand devices.
-bool HasGrantedMember(CFLDevice* device)
+// Whether one of the device's first kMaxNumbered channels or inputs is granted, by its walk facts.
+bool HasGrantedMember(const DeviceWalkFacts& facts)
 {
-    int walked = 0;
-    const CFLChannel* granted = device->FirstChannelWhere([&](const CFLChannel* channel) {
-        return walked++ >= kMaxNumbered || ChannelGranted(*device, channel->number);
-    });
-    if (granted != nullptr && walked <= kMaxNumbered)
-        return true;
-    int seen = 0;
-    const CFLAlarm* input = FirstCursorChild(device, &CFLDevice::FirstAlarmId, &CFLDevice::GetAlarm,
-                                             &CFLDevice::NextAlarm, &CFLDevice::IsAlarmCursorValid, [&](CFLAlarm* a) {
-                                                 if (seen++ >= kMaxNumbered)
-                                                     return true;
-                                                 return device->rights.IsChannelGranted(RIGHT_BLOCK_ALARM, a->number);
-                                             });
-    return input != nullptr && seen <= kMaxNumbered;
+    return facts.firstGranted < kMaxNumbered || facts.firstInput < kMaxNumbered;
+}
+
+// The walk facts of a department's devices (listed as the department lists them), as the cache took
+// them at its last rebuild; taken here for devices the cache's facts do not list.
+std::span<const DeviceWalkFacts> FactsOf(COrganizationCache& cache, CFLDepartment* department,
+                                         const std::vector<CFLDevice*>& devices, std::vector<DeviceWalkFacts>& taken)
+{
+    const std::span<const DeviceWalkFacts> held = cache.DeviceFactsOf(department);
+    if (std::equal(held.begin(), held.end(), devices.begin(), devices.end(),
+                   [](const DeviceWalkFacts& facts, const CFLDevice* device) { return facts.device == device; }))
+        return held;
+    taken.clear();
+    for (CFLDevice* device : devices)
+        taken.push_back(device->WalkFacts());
+    return taken;
 }
 
 // No fewer than the entries the departments' sources can take, and than the departments: what the
@@ -150,37 +147,36 @@ struct DepartmentSources {
 
 // The departments under the node, each after its sub-departments. A device whose members are made
 // later takes one entry: they go into a block of their own. Such a device is listed as a camera or
-// by a granted channel or input, which is read here, in the one walk of the devices, while their
-// nodes are at hand, as is what its entries are made from.
-void GatherSources(CFLXmlNode* node, bool withIDms, bool membersLater, std::vector<DepartmentSources>& out,
-                   MostUnder& most, const OrgTreeFillOptions* tree,
-                   std::unordered_map<const CFLDepartment*, int>& shown, tagSourceIds& ids)
+// by a granted channel or input. What decides, and what its entries are made from, is read from the
+// devices' walk facts, not from the devices.
+void GatherSources(COrganizationCache& cache, CFLXmlNode* node, bool withIDms, bool membersLater,
+                   std::vector<DepartmentSources>& out, MostUnder& most, const OrgTreeFillOptions* tree,
+                   std::unordered_map<const CFLDepartment*, int>& shown, tagSourceIds& ids,
+                   std::vector<DeviceWalkFacts>& taken)
 {
     for (CFLDepartment* department : DepartmentsOf(node)) {
-        GatherSources(department, withIDms, membersLater, out, most, tree, shown, ids);
+        GatherSources(cache, department, withIDms, membersLater, out, most, tree, shown, ids, taken);
         DepartmentSources sources;
         sources.department = department;
         ++most.departments;
         int shownInTree = 0;
         const std::vector<CFLDevice*> devices = DevicesOf(department);
+        const std::span<const DeviceWalkFacts> facts = FactsOf(cache, department, devices, taken);
         sources.devices.reserve(devices.size());
-        for (std::size_t at = 0; at < devices.size(); ++at) {
-            CFLDevice::PrefetchWalk(devices, at);
-            CFLDevice* device = devices[at];
+        for (const DeviceWalkFacts& device : facts) {
             if (tree != nullptr && DeviceShownInTree(device, *tree))
                 ++shownInTree;
-            if (device->rights.Flag(1) == 0)
+            if (!device.Has(DeviceWalkFacts::kListed))
                 continue;
-            const bool camera = device->IsCamera();
+            const bool camera = device.Has(DeviceWalkFacts::kCamera);
             if (membersLater && !camera && !HasGrantedMember(device))
                 continue;
-            const bool cameraInput =
-                camera && device->GetAlarmCount() > 0 && device->rights.IsChannelGranted(RIGHT_BLOCK_ALARM, 0);
+            const bool cameraInput = camera && device.alarmCount > 0 && device.Has(DeviceWalkFacts::kInputZeroGranted);
+            // The name is read only where two heads agree.
             sources.devices.emplace_back(
-                FieldText(device->name),
-                CAlarmDlg::tagGatheredDevice{device, ids.Add(device->deviceId), camera, cameraInput});
-            most.entries +=
-                1 + (membersLater ? 0 : Members(device->GetChannelCount()) + Members(device->GetAlarmCount()));
+                device.nameHead, std::string_view(device.device->name, device.nameLength),
+                CAlarmDlg::tagGatheredDevice{device.device, ids.Add(device.deviceId), camera, cameraInput});
+            most.entries += 1 + (membersLater ? 0 : Members(device.channelCount) + Members(device.alarmCount));
         }
         // Sorted now, while the names the comparisons read are at hand: after the walk of every
         // department they were fetched again.
@@ -460,7 +456,9 @@ void CAlarmDlg::CollectDeviceEntries(const OrgTreeFillOptions* tree)
     // tiles only, no list rows; the "iDmsDev" view lists them.
     std::vector<DepartmentSources> departments;
     MostUnder most;
-    GatherSources(cache, kindView == 2, MembersMadeLater(), departments, most, tree, treeDeviceCounts, sourceIds);
+    std::vector<DeviceWalkFacts> taken;
+    GatherSources(*cache, cache, kindView == 2, MembersMadeLater(), departments, most, tree, treeDeviceCounts,
+                  sourceIds, taken);
     entries.reserve(most.entries);
     entryNames.reserve(most.departments * kNameRoom);
     departmentNames.reserve(most.departments);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -791,6 +792,68 @@ TEST_F(OrganizationTreeFillTest, DevicesCountedByTheTreesOwnerStandForTheFillsCo
         FillOrganizationTree(countedOptions);
         EXPECT_EQ(rowsLater(counted), c.rows);
     }
+}
+
+// The alarm centre counts a department's devices the tree shows by their walk facts: for every
+// purpose and kind of tree, the devices the facts show are those the devices themselves show, the
+// armed-only tree's too (it reads the device for the arming).
+TEST_F(OrganizationTreeFillTest, DevicesShownByTheirWalkFactsAreThoseTheirNodesShow)
+{
+    library.fill = [](CFLOrganization* root) {
+        CFLDepartment* site = Department(1, "Site");
+        CFLDevice* playbackOnly = Device("10", "DVR", "Playback only", {0, 1}, 100);
+        std::memset(playbackOnly->rights.blocks, 0, sizeof playbackOnly->rights.blocks);
+        playbackOnly->rights.blocks[RIGHT_BLOCK_PLAYBACK - 1][1] = 1;
+        site->AddDevice(0, playbackOnly);
+        CFLDevice* otherOnly = Device("11", "DVR", "Other only", {0, 1, 2}, 110);
+        std::memset(otherOnly->rights.blocks, 0, sizeof otherOnly->rights.blocks);
+        otherOnly->rights.blocks[RIGHT_BLOCK_OTHER - 1][2] = 1;
+        site->AddDevice(0, otherOnly);
+        CFLDevice* inputsOnly = Device("12", "DVR", "Inputs only", {0}, 120);
+        std::memset(inputsOnly->rights.blocks, 0, sizeof inputsOnly->rights.blocks);
+        AddAlarmInputs(inputsOnly, 2);
+        site->AddDevice(0, inputsOnly);
+        CFLDevice* nothing = Device("13", "DVR", "Nothing", {0}, 130);
+        std::memset(nothing->rights.blocks, 0, sizeof nothing->rights.blocks);
+        site->AddDevice(0, nothing);
+        CFLDevice* unlisted = Device("14", "DVR", "Unlisted", {0}, 140);
+        unlisted->rights.flags[RIGHT_FLAG_LISTED - 1] = 0;
+        site->AddDevice(0, unlisted);
+        CFLDevice* liveCamera = Device("20", "IPC", "Live camera", {}, 0);
+        AddAlarmInputs(liveCamera, 1);
+        site->AddDevice(0, liveCamera);
+        for (const auto& [id, flag] : {std::pair{"21", RIGHT_FLAG_CAMERA_PLAYBACK}, {"22", RIGHT_FLAG_CAMERA_OTHER}}) {
+            CFLDevice* camera = Device(id, "IPC", id, {}, 0);
+            camera->rights.flags[RIGHT_FLAG_LIVE - 1] = 0;
+            camera->rights.flags[flag - 1] = 1;
+            site->AddDevice(0, camera);
+        }
+        root->AddDepartment(0, site);
+    };
+    library.armedSources = {"10/1/3/1", "12/1/2/1", "20/0/1/1"};
+    cache.Rebuild();
+    CFLDepartment* site = cache.FindDepartment(1);
+    ASSERT_NE(site, nullptr);
+    const std::span<const DeviceWalkFacts> facts = cache.DeviceFactsOf(site);
+    ASSERT_EQ(facts.size(), 8u);
+    std::set<bool> answers;
+    for (int purpose : {ORG_TREE_PURPOSE_LIVE, ORG_TREE_PURPOSE_PLAYBACK, ORG_TREE_PURPOSE_ALARM})
+        for (int kinds : {1, 2, 4, 8, 16})
+            for (int armedOnly : {-1, 1}) {
+                Settings(purpose, kinds, ORG_STREAM_ANY, -1, armedOnly);
+                for (const DeviceWalkFacts& device : facts) {
+                    const bool shown = DeviceShownInTree(device.device, options);
+                    EXPECT_EQ(DeviceShownInTree(device, options), shown)
+                        << device.device->deviceId << " purpose " << purpose << " kinds " << kinds << " armed only "
+                        << armedOnly;
+                    answers.insert(shown);
+                }
+            }
+    EXPECT_EQ(answers.size(), 2u) << "some shown, some not";
+    Settings(ORG_TREE_PURPOSE_ALARM, 2, ORG_STREAM_ANY);
+    ASSERT_TRUE(DeviceShownInTree(facts[0], options));
+    SetOrgTreeEnvironment(nullptr, static_cast<IOrgTreeQueries*>(nullptr), 0);
+    EXPECT_FALSE(DeviceShownInTree(facts[0], options)) << "no tree without the cache";
 }
 
 TEST_F(OrganizationTreeFillTest, LongAndMalformedNamesAreShownSafely)

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/FLAlarmHost.h"
@@ -462,6 +464,139 @@ TEST(FLDevice, FirstChannelWhereFindsWhatTheCursorWalkFindsAndLeavesItsCursor)
             EXPECT_EQ(byList != nullptr ? byList->number : -100, byWalk != nullptr ? byWalk->number : -100) << what;
             EXPECT_EQ(ChannelCursor(listed), ChannelCursor(walked)) << what;
         }
+}
+
+// What a walk over many devices reads of each: the flags as the rights and type give them, and the
+// place of the first channel granted in each block among those the channels' walk reaches (none
+// where the first key is -1, none for a number outside the blocks), of the first alarm input granted;
+// both cursors are left where they were.
+TEST(FLDevice, WalkFactsHoldWhatTheWalksFindAndLeaveTheCursors)
+{
+    using F = DeviceWalkFacts;
+    constexpr std::uint16_t none = F::kNoPlace;
+    struct Grant {
+        int block;
+        int number;
+    };
+    struct Case {
+        const char* what;
+        const char* type;
+        std::vector<int> rightFlags;  // set to 1
+        std::vector<Grant> grants;
+        std::vector<int> channelKeys;  // numbered as keyed
+        std::vector<int> inputKeys;
+        std::uint8_t flags;
+        std::uint16_t live, playback, granted, input;
+    };
+    const Case cases[] = {
+        {"a camera with its input",
+         "IPC",
+         {RIGHT_FLAG_LISTED, RIGHT_FLAG_LIVE},
+         {{RIGHT_BLOCK_ALARM, 0}},
+         {},
+         {0},
+         F::kListed | F::kCamera | F::kLiveFlag | F::kInputZeroGranted,
+         none,
+         none,
+         none,
+         0},
+        {"a camera's other flags, unlisted",
+         "IPC",
+         {RIGHT_FLAG_CAMERA_OTHER, RIGHT_FLAG_CAMERA_PLAYBACK},
+         {},
+         {},
+         {},
+         F::kCamera | F::kOtherFlag | F::kPlaybackFlag,
+         none,
+         none,
+         none,
+         none},
+        {"each block's first",
+         "NVR",
+         {RIGHT_FLAG_LISTED},
+         {{RIGHT_BLOCK_LIVE, 7}, {RIGHT_BLOCK_LIVE, 4}, {RIGHT_BLOCK_PLAYBACK, 9}, {RIGHT_BLOCK_OTHER, 2}},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+         {0, 1, 2},
+         F::kListed,
+         4,
+         9,
+         2,
+         none},
+        {"a first key of -1 reaches none",
+         "NVR",
+         {RIGHT_FLAG_LISTED},
+         {{RIGHT_BLOCK_LIVE, 2}, {RIGHT_BLOCK_PLAYBACK, 5}, {RIGHT_BLOCK_ALARM, 5}},
+         {-1, 2, 5},
+         {-1, 5},
+         F::kListed,
+         none,
+         none,
+         none,
+         none},
+        {"a number past the blocks is never granted",
+         "NVR",
+         {RIGHT_FLAG_LISTED},
+         {{RIGHT_BLOCK_OTHER, 7}},
+         {3, 7, 100},
+         {},
+         F::kListed,
+         none,
+         none,
+         1,
+         none},
+        {"the inputs' first granted",
+         "NVR",
+         {RIGHT_FLAG_LISTED},
+         {{RIGHT_BLOCK_ALARM, 2}, {RIGHT_BLOCK_ALARM, 3}},
+         {},
+         {0, 1, 2, 3},
+         F::kListed,
+         none,
+         none,
+         none,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFLDevice walked;
+        CFLDevice untouched;
+        for (CFLDevice* device : {&walked, &untouched}) {
+            std::strncpy(device->deviceType, c.type, sizeof device->deviceType - 1);
+            std::strncpy(device->deviceId, "100042", sizeof device->deviceId);
+            std::memset(device->name, 'n', sizeof device->name);  // no zero: all 32 bytes
+            std::memcpy(device->name, c.what, std::min(std::strlen(c.what) + 1, sizeof device->name));
+            for (int flag : c.rightFlags)
+                device->rights.flags[flag - 1] = 1;
+            for (const Grant& grant : c.grants)
+                device->rights.blocks[grant.block - 1][grant.number] = 1;
+            AddChannels(*device, c.channelKeys, c.channelKeys.empty() ? 0 : c.channelKeys.back());
+            for (int key : c.inputKeys) {
+                auto* input = new CFLAlarm();
+                input->number = key;
+                device->AddAlarm(key, input);
+            }
+            if (!c.inputKeys.empty())
+                device->GetAlarm(c.inputKeys.front());
+        }
+        const DeviceWalkFacts facts = walked.WalkFacts();
+        EXPECT_EQ(facts.device, &walked);
+        EXPECT_STREQ(facts.deviceId, "100042");
+        const std::string_view name(walked.name, strnlen(walked.name, sizeof walked.name));
+        EXPECT_EQ(facts.nameLength, name.size());
+        EXPECT_EQ(facts.nameHead, NameHead(name));
+        EXPECT_EQ(facts.flags, c.flags);
+        EXPECT_EQ(facts.channelCount, c.channelKeys.size());
+        EXPECT_EQ(facts.alarmCount, c.inputKeys.size());
+        EXPECT_EQ(facts.firstLive, c.live);
+        EXPECT_EQ(facts.firstPlayback, c.playback);
+        EXPECT_EQ(facts.firstGranted, c.granted);
+        EXPECT_EQ(facts.firstInput, c.input);
+        EXPECT_EQ(ChannelCursor(walked), ChannelCursor(untouched));
+        CFLAlarm* nextWalked = walked.NextAlarm();
+        CFLAlarm* nextUntouched = untouched.NextAlarm();
+        EXPECT_EQ(nextWalked != nullptr ? nextWalked->number : -100,
+                  nextUntouched != nullptr ? nextUntouched->number : -100);
+    }
 }
 
 // A department's devices are read from its map at once, as a device's channels are: the same

@@ -540,8 +540,12 @@ void FillShape(CFLOrganization* root, const SiteShape& shape)
     for (int i = 0; i < shape.devices; ++i) {
         const int n = (shape.fallingIds ? shape.devices - i : i) % shape.distinctIds;
         const std::string id = std::to_string(n % 3 == 0 ? n : n * 10 + 7);
-        departments[static_cast<std::size_t>(i % shape.departments)]->AddDevice(
-            0, MakeDevice(id.c_str(), "DVR", {0, 1, 2}, 100000 + 3 * n));
+        CFLDevice* device = MakeDevice(id.c_str(), "DVR", {0, 1, 2}, 100000 + 3 * n);
+        // Rights that differ from one device to the next, as the walk facts take them.
+        device->rights.flags[RIGHT_FLAG_LISTED - 1] = i % 5 != 0 ? 1 : 0;
+        device->rights.blocks[RIGHT_BLOCK_LIVE - 1][0] = i % 3 != 1 ? 1 : 0;
+        device->rights.blocks[RIGHT_BLOCK_PLAYBACK - 1][i % 4] = 1;
+        departments[static_cast<std::size_t>(i % shape.departments)]->AddDevice(0, device);
     }
     // The first third top-level, the rest below them in turn.
     const int top = std::max(1, shape.departments / 3);
@@ -560,12 +564,14 @@ struct Walked {
     std::map<std::string, CFLiDms*> idms;
     std::map<int, CFLDepartment*> departments;
     std::vector<std::pair<CFLXmlNode*, CFLXmlNode*>> parents;  // (child, parent) of every indexed node
+    std::vector<std::pair<CFLDepartment*, std::vector<CFLDevice*>>> departmentDevices;
 
     void Walk(CFLXmlNode* node)
     {
         for (CFLDepartment* department : DepartmentsOf(node)) {
             departments[department->departmentId] = department;
             Walk(department);
+            departmentDevices.emplace_back(department, DevicesOf(department));
             for (CFLDevice* device : DevicesOf(department)) {
                 devices[device->deviceId] = device;
                 parents.emplace_back(device, department);
@@ -620,6 +626,15 @@ TEST_F(OrganizationCacheTest, LookupsFindTheNodesAWalkOfTheTreeFindsOnEverySiteA
             EXPECT_EQ(cache.FindDepartment(id), department) << id;
         for (const auto& [child, parent] : walked.parents)
             ASSERT_EQ(cache.GetParentNode(child), parent);
+        // Each department's walk facts: its devices in the walk's order, each with its own facts.
+        for (const auto& [department, devices] : walked.departmentDevices) {
+            const std::span<const DeviceWalkFacts> facts = cache.DeviceFactsOf(department);
+            ASSERT_EQ(facts.size(), devices.size()) << department->departmentId;
+            for (std::size_t i = 0; i < devices.size(); ++i)
+                ASSERT_EQ(facts[i], devices[i]->WalkFacts()) << department->departmentId << " " << i;
+        }
+        CFLDepartment elsewhere;
+        EXPECT_TRUE(cache.DeviceFactsOf(&elsewhere).empty());
         EXPECT_EQ(cache.FindDevice("8"), nullptr);
         EXPECT_EQ(cache.FindChannelById(99999), nullptr);
         EXPECT_EQ(cache.GetParentNode(&cache), nullptr);

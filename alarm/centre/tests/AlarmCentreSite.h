@@ -26,6 +26,7 @@
 #include "corvex/LogicCommand.h"
 #include "win/Time.h"
 #include "win/Utf.h"
+#include "model/FLCursorChildren.h"
 #include "model/OrganizationCache.h"
 #include "model/OrganizationSource.h"
 #include "devices/OrganizationTreeFill.h"
@@ -50,6 +51,69 @@ public:
 
 private:
     ICorvex* corvex;
+};
+
+// The library's organisation, with some devices given otherwise (their names, the user's rights
+// on them): a change as the library tells it, which the cache takes in at a rebuild, as the
+// program does.
+class DeviceEditingSource final : public IOrganizationSource {
+public:
+    explicit DeviceEditingSource(IOrganizationSource& library) : library(library) {}
+
+    // How each device is changed, by device id.
+    std::map<std::string, std::function<void(CFLDevice&)>, std::less<>> edits;
+
+    bool IsReady() override { return library.IsReady(); }
+    int CopyOrganization(CFLOrganization* root) override
+    {
+        const int result = library.CopyOrganization(root);
+        Edit(root);
+        return result;
+    }
+    int GetDeviceOnlineState(const char* id, int* state) override { return library.GetDeviceOnlineState(id, state); }
+    int GetServerOnlineState(const char* id, int* state) override { return library.GetServerOnlineState(id, state); }
+    int GetAlarmHostOnlineState(const char* id, int* state) override
+    {
+        return library.GetAlarmHostOnlineState(id, state);
+    }
+    int GetIdmsOnlineState(const char* id, int channel, int* state) override
+    {
+        return library.GetIdmsOnlineState(id, channel, state);
+    }
+    int GetWindowStreams(int windowId, LogicStreamInfo** list, int* count) override
+    {
+        return library.GetWindowStreams(windowId, list, count);
+    }
+    int GetChannelStreams(const char* id, int channel, int streamFlag, LogicStreamInfo** list, int* count) override
+    {
+        return library.GetChannelStreams(id, channel, streamFlag, list, count);
+    }
+    int GetAllStreams(LogicStreamInfo** list, int* count) override { return library.GetAllStreams(list, count); }
+    int GetRecordState(const char* id, int channel, int streamFlag) override
+    {
+        return library.GetRecordState(id, channel, streamFlag);
+    }
+    int SetChannelMarkTime(const char* id, int channel, int flag, std::int64_t time) override
+    {
+        return library.SetChannelMarkTime(id, channel, flag, time);
+    }
+    int GetChannelStreamStatus(const char* id, int channel, int streamFlag, LogicChannelStatus* status) override
+    {
+        return library.GetChannelStreamStatus(id, channel, streamFlag, status);
+    }
+
+private:
+    void Edit(CFLXmlNode* node)
+    {
+        for (CFLDepartment* department : DepartmentsOf(node)) {
+            Edit(department);
+            for (CFLDevice* device : DevicesOf(department))
+                if (auto found = edits.find(FieldText(device->deviceId)); found != edits.end())
+                    found->second(*device);
+        }
+    }
+
+    IOrganizationSource& library;
 };
 
 class AlarmCentreSite : public ::testing::Test {
@@ -262,7 +326,8 @@ protected:
     }
 
     SiteFixture site;
-    CorvexOrganizationSource source{site.corvex};
+    CorvexOrganizationSource library{site.corvex};
+    DeviceEditingSource source{library};
     COrganizationCache cache{&source};
     SiteEngineHost engineHost{site.corvex};
     CAlarmEngine engine{&engineHost};

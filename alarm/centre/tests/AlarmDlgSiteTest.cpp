@@ -58,6 +58,31 @@ TEST_F(AlarmCentreSite, OpensWithTheOrganisationAndTheArmedCellsOfTheShippedTask
     Shot("alarm-centre-1024x768.png");
 }
 
+// A department whose devices the cache's walk facts do not list (one was placed there since the
+// rebuild) has its devices' facts read from them: the camera placed is listed by its own rights, as
+// are the devices beside it.
+TEST_F(AlarmCentreSite, DevicesTheCachesFactsDoNotListAreListedByTheirOwnRights)
+{
+    CFLDevice* gate = cache.FindDevice("1003");
+    ASSERT_NE(gate, nullptr);
+    auto* department = static_cast<CFLDepartment*>(cache.GetParentNode(gate));
+    ASSERT_NE(department, nullptr);
+    const std::size_t held = cache.DeviceFactsOf(department).size();
+    ASSERT_GT(held, 0u);
+    auto* placed = new CFLDevice();
+    std::snprintf(placed->deviceId, sizeof placed->deviceId, "7007");
+    std::snprintf(placed->deviceType, sizeof placed->deviceType, "IPC");
+    std::snprintf(placed->name, sizeof placed->name, "Placed camera");
+    placed->rights.flags[RIGHT_FLAG_LISTED - 1] = 1;
+    placed->rights.flags[RIGHT_FLAG_LIVE - 1] = 1;
+    ASSERT_NE(department->AddDevice(7007, placed), -1);
+    ASSERT_EQ(cache.DeviceFactsOf(department).size(), held) << "the facts of the last rebuild";
+
+    Open();
+    EXPECT_NE(Entry("7007", DEVINFO_IPC), nullptr);
+    EXPECT_NE(Entry("1003", DEVINFO_IPC), nullptr);
+}
+
 // Each cell of the list shows its own channel's and code's state as the device logic tells it,
 // when the list is made and when the arming changes afterwards: an alarm on one channel, or of one
 // code, marks no other cell of the same source.
@@ -412,16 +437,24 @@ protected:
 TEST_F(AlarmCentreMixedDepartmentsSite, TheTreeCountsItsDevicesByItsOwnRuleInTheListsWalk)
 {
     // Region 10, the last department of the tree: recorders 100045 and 100057, camera 100117.
+    source.edits["100117"] = [](CFLDevice& camera) {
+        for (int flag : {RIGHT_FLAG_LIVE, RIGHT_FLAG_CAMERA_OTHER, RIGHT_FLAG_CAMERA_PLAYBACK})
+            camera.rights.flags[flag - 1] = 0;
+    };
+    source.edits["100057"] = [](CFLDevice& withheld) {
+        std::memset(withheld.rights.blocks, 0, sizeof withheld.rights.blocks);
+    };
+    source.edits["100045"] = [](CFLDevice& inputOnly) {
+        std::memset(inputOnly.rights.blocks, 0, sizeof inputOnly.rights.blocks);
+        inputOnly.rights.blocks[RIGHT_BLOCK_ALARM - 1][0] = 1;
+    };
+    cache.Rebuild();
     CFLDevice* camera = cache.FindDevice("100117");
     CFLDevice* withheld = cache.FindDevice("100057");
     CFLDevice* inputOnly = cache.FindDevice("100045");
     ASSERT_TRUE(camera != nullptr && withheld != nullptr && inputOnly != nullptr);
     ASSERT_TRUE(camera->IsCamera() && !withheld->IsCamera() && !inputOnly->IsCamera());
-    for (int flag : {RIGHT_FLAG_LIVE, RIGHT_FLAG_CAMERA_OTHER, RIGHT_FLAG_CAMERA_PLAYBACK})
-        camera->rights.flags[flag - 1] = 0;
-    std::memset(withheld->rights.blocks, 0, sizeof withheld->rights.blocks);
-    std::memset(inputOnly->rights.blocks, 0, sizeof inputOnly->rights.blocks);
-    inputOnly->rights.blocks[RIGHT_BLOCK_ALARM - 1][0] = 1;
+    ASSERT_EQ(camera->rights.Flag(RIGHT_FLAG_LIVE), 0) << "the rights the library gives now";
 
     Open();
     FillReference(0);
@@ -522,12 +555,13 @@ TEST_F(AlarmCentreRowsSite, RecordersAreListedInTheByteOrderOfTheirNames)
 {
     std::vector<std::string> walked;
     for (int i = 0; i < 12; ++i) {
-        CFLDevice* recorder = cache.FindDevice(std::to_string(100000 + i).c_str());
-        ASSERT_NE(recorder, nullptr);
         static const char* const names[12] = {"NVR",   "\xc3\x84rea", "alpha", "Alpha", "Zed",   "NVR",
                                               "Alpha", "\xc3\x84",    "NVR B", "NVR",   "NVR A", "Alpha"};
-        CopyFixedText(recorder->name, 32, names[i]);
+        source.edits[std::to_string(100000 + i)] = [name = names[i]](CFLDevice& recorder) {
+            CopyFixedText(recorder.name, 32, name);
+        };
     }
+    cache.Rebuild();
     // The organisation's own order of the department's recorders, which equal names keep.
     std::function<void(CFLXmlNode*)> walk = [&](CFLXmlNode* node) {
         for (CFLDepartment* dept : DepartmentsOf(node)) {
@@ -573,11 +607,14 @@ TEST_F(AlarmCentreRowsSite, RecordersAreListedInTheByteOrderOfTheirWholeNames)
         {"Camera \xc3\x84", "Camera A", "Camera \x7f", "Camera\xff", "Camera 1", "Camera\x01", "Camera 10",
          "Camera \xc3\x84x", "Camera", "Camera a", "Camera \xc3", "Camera\xff"},
     };
-    Open();
     for (const std::vector<std::string>& names : sites) {
         SCOPED_TRACE(names.front());
         for (int i = 0; i < 12; ++i)
-            CopyFixedText(cache.FindDevice(std::to_string(100000 + i).c_str())->name, 32, names[i].c_str());
+            source.edits[std::to_string(100000 + i)] = [name = names[i]](CFLDevice& recorder) {
+                CopyFixedText(recorder.name, 32, name.c_str());
+            };
+        cache.Rebuild();
+        Open();
         // The organisation's own order, sorted by name as bytes: equal names stay in it.
         std::vector<std::pair<std::string, std::string>> expected;
         for (CFLDepartment* department : DepartmentsOf(&cache))
@@ -586,7 +623,6 @@ TEST_F(AlarmCentreRowsSite, RecordersAreListedInTheByteOrderOfTheirWholeNames)
         std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
             return std::string_view(a.first) < std::string_view(b.first);
         });
-        dialog->RebuildDeviceList();
         std::vector<std::pair<std::string, std::string>> listed;
         for (const tagDeviceInfoList& entry : dialog->AllSources())
             if (entry.kind == DEVINFO_DEVICE)
@@ -861,12 +897,14 @@ TEST_F(AlarmCentreRowsSite, RecordersListOnlyTheirGrantedChannelsAndInputs)
         {"100004", RIGHT_BLOCK_OTHER, 2, {{DEVINFO_CHANNEL, 2}}},
     };
     for (const auto& c : cases) {
-        CFLDevice* device = cache.FindDevice(c.id);
-        ASSERT_NE(device, nullptr) << c.id;
-        std::memset(device->rights.blocks, 0, sizeof device->rights.blocks);
-        if (c.block != 0)
-            device->rights.blocks[c.block - 1][c.channel] = 1;
+        ASSERT_NE(cache.FindDevice(c.id), nullptr) << c.id;
+        source.edits[c.id] = [block = c.block, channel = c.channel](CFLDevice& device) {
+            std::memset(device.rights.blocks, 0, sizeof device.rights.blocks);
+            if (block != 0)
+                device.rights.blocks[block - 1][channel] = 1;
+        };
     }
+    cache.Rebuild();
     Open();
     EXPECT_EQ(dialog->deviceInfoList.GetItemCount(), 44) << "one recorder fewer";
     for (const auto& c : cases) {
