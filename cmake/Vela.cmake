@@ -51,14 +51,6 @@ endif()
 # MFC code calls GetSafeHwnd() and friends through null object pointers; keep those checks.
 add_compile_options(-fno-delete-null-pointer-checks)
 
-# GCC collects its garbage each time its heap has grown past a floor of 128 MB: the tree's units,
-# which keep most of what they allocate, collect again and again for little. Below 2 GB, which no
-# unit here reaches, it does not collect: about 6% less CPU for the largest units of a Debug build
-# for a sixth more memory at their peak (1.7 GB for app_tests as one unit). -pipe: the assembler
-# reads the compiler's output through a pipe, not a temporary file.
-set(vela_gcc "$<OR:$<COMPILE_LANG_AND_ID:CXX,GNU>,$<COMPILE_LANG_AND_ID:C,GNU>>")
-add_compile_options("$<${vela_gcc}:-pipe>" "$<${vela_gcc}:--param=ggc-min-heapsize=2097152>")
-
 # The fuzz build (tools/fuzz.sh, clang): only the fuzz targets and the few libraries they link are
 # built, every file instrumented for coverage, at -O1: the sanitizers' checks dominate the run, and
 # it compiles in much less time than -O2. The tests' short run takes -O0, which compiles in a third
