@@ -148,6 +148,16 @@ bool IsAlarmSourceArmed(const char* sourceId, int channel, int alarmType, int so
     return armed != 0;
 }
 
+// A camera is shown by its rights flags: live or playback for those trees, any of the three else.
+bool CameraShownForPurpose(bool live, bool other, bool playback, int purpose)
+{
+    if (purpose == ORG_TREE_PURPOSE_LIVE)
+        return live;
+    if (purpose == ORG_TREE_PURPOSE_PLAYBACK)
+        return playback;
+    return live || other || playback;
+}
+
 bool ChannelGrantedForPurpose(const CFLRights& rights, int purpose, int number)
 {
     switch (purpose) {
@@ -1007,12 +1017,8 @@ int DeviceVisible(CFLDevice* device, int kinds, int purpose, int armedOnly)
         if (armedOnly == 1 && GetNodeAlarmState(0, 0, id.c_str()) == 0)
             return 0;
         const CFLRights& r = device->rights;
-        if (purpose == ORG_TREE_PURPOSE_LIVE)
-            return r.Flag(RIGHT_FLAG_LIVE) != 0 ? 1 : 0;
-        if (purpose == ORG_TREE_PURPOSE_PLAYBACK)
-            return r.Flag(RIGHT_FLAG_CAMERA_PLAYBACK) != 0 ? 1 : 0;
-        return r.Flag(RIGHT_FLAG_LIVE) != 0 || r.Flag(RIGHT_FLAG_CAMERA_OTHER) != 0 ||
-                       r.Flag(RIGHT_FLAG_CAMERA_PLAYBACK) != 0
+        return CameraShownForPurpose(r.Flag(RIGHT_FLAG_LIVE) != 0, r.Flag(RIGHT_FLAG_CAMERA_OTHER) != 0,
+                                     r.Flag(RIGHT_FLAG_CAMERA_PLAYBACK) != 0, purpose)
                    ? 1
                    : 0;
     }
@@ -1183,13 +1189,9 @@ bool DeviceShownInTree(const DeviceWalkFacts& facts, const OrgTreeFillOptions& o
     // As DeviceVisible decides: a camera by its flags, another device by its first channel granted
     // for the purpose, or else by an alarm input where the tree shows them.
     const int purpose = options.purpose;
-    if (facts.Has(DeviceWalkFacts::kCamera)) {
-        if (purpose == ORG_TREE_PURPOSE_LIVE)
-            return facts.Has(DeviceWalkFacts::kLiveFlag);
-        if (purpose == ORG_TREE_PURPOSE_PLAYBACK)
-            return facts.Has(DeviceWalkFacts::kPlaybackFlag);
-        return facts.Has(DeviceWalkFacts::kLiveFlag | DeviceWalkFacts::kOtherFlag | DeviceWalkFacts::kPlaybackFlag);
-    }
+    if (facts.Has(DeviceWalkFacts::kCamera))
+        return CameraShownForPurpose(facts.Has(DeviceWalkFacts::kLiveFlag), facts.Has(DeviceWalkFacts::kOtherFlag),
+                                     facts.Has(DeviceWalkFacts::kPlaybackFlag), purpose);
     const std::uint16_t channel = purpose == ORG_TREE_PURPOSE_LIVE       ? facts.firstLive
                                   : purpose == ORG_TREE_PURPOSE_PLAYBACK ? facts.firstPlayback
                                                                          : facts.firstGranted;
