@@ -806,6 +806,54 @@ TEST(AdminStore, AnAttributesTextIsReadAsItsWriterReadsIt)
     }
 }
 
+// A number is read as the C library reads a whole text in base 10: space ahead of it and a sign
+// are taken, anything after its digits or beyond 32 bits refuses the file.
+TEST(AdminStore, ANumberIsReadAsTheCLibraryReadsAWholeText)
+{
+    const struct {
+        const char* raw;
+        std::optional<int> read;
+    } cases[] = {
+        {"12", 12},
+        {" \t\n\v\f\r12", 12},
+        {"+7", 7},
+        {"-0", 0},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"00000000000000000000000000000000000000001", 1},
+        {"&#32;5", 5},
+        {"5&#0;9", 5},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"+-1", std::nullopt},
+        {"- 1", std::nullopt},
+        {"12 ", std::nullopt},
+        {"1 2", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e3", std::nullopt},
+        {"\xC2\xA0\x31", std::nullopt},  // no-break space, "1"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.raw)));
+        SiteData site;
+        std::string error;
+        const int read = ParseSite(std::string("<Site>\n<System mode=\"") + c.raw + "\"/></Site>", site, &error);
+        if (c.read) {
+            ASSERT_EQ(read, STORE_OK) << error;
+            EXPECT_EQ(site.system.mode, *c.read);
+        } else {
+            EXPECT_EQ(read, STORE_MALFORMED);
+            EXPECT_EQ(error, "System (line 2): bad number in mode");
+        }
+    }
+}
+
 // The demonstration site and a generated site of 10,000 devices give the store they always gave:
 // what it prints of them is, to the byte, what it printed before its parser changed (a digest).
 TEST(AdminStore, TheDemonstrationAndALargeSiteReadAsBefore)

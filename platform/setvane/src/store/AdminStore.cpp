@@ -24,6 +24,7 @@
 #include <pugixml.hpp>
 #include <tinyxml.h>
 
+#include "StoreTree.h"
 #include "setvane/PasswordHash.h"
 #include "win/FileSignature.h"
 #include "win/PageAllocator.h"
@@ -228,83 +229,107 @@ struct Report {
     }
 };
 
+// A number as strtol reads a whole text in base 10 (the space the C library skips ahead of it, a
+// sign, digits to the end), within 32 bits; read from the text where it lies, with nothing to end it.
+bool ReadInt32(std::string_view text, int& out)
+{
+    std::size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r')))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+    if (at == text.size())
+        return false;
+    std::int64_t value = 0;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c < '0' || c > '9')
+            return false;
+        value = std::min<std::int64_t>(value * 10 + (c - '0'), std::int64_t{1} << 32);
+    }
+    value = negative ? -value : value;
+    if (value < INT32_MIN || value > INT32_MAX)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
 // Reads the attributes of one element, remembering the first problem met.
 class Reader {
 public:
-    Reader(pugi::xml_node element, const Report& report) : element(element), report(report) {}
+    Reader(StoreElement element, const Report& report) : element(element), report(report) {}
 
     bool Ok() const { return ok; }
 
-    int Int(const char* name, int fallback, bool required = false)
+    int Int(std::string_view name, int fallback, bool required = false)
     {
-        const char* text = Value(name);
-        if (text == nullptr) {
+        const std::optional<std::string_view> text = Value(name);
+        if (!text) {
             if (required)
-                Fail(std::string("missing attribute ") + name);
+                Fail(std::string("missing attribute ").append(name));
             return fallback;
         }
-        char* end = nullptr;
-        errno = 0;
-        long value = std::strtol(text, &end, 10);
-        if (end == text || *end != '\0' || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
-            Fail(std::string("bad number in ") + name);
+        int value = 0;
+        if (!ReadInt32(*text, value)) {
+            Fail(std::string("bad number in ").append(name));
             return fallback;
         }
-        return static_cast<int>(value);
+        return value;
     }
 
-    std::string Text(const char* name, bool required = false)
+    std::string Text(std::string_view name, bool required = false)
     {
-        const char* text = Value(name);
-        if (text == nullptr) {
+        const std::optional<std::string_view> text = Value(name);
+        if (!text) {
             if (required)
-                Fail(std::string("missing attribute ") + name);
+                Fail(std::string("missing attribute ").append(name));
             return {};
         }
-        if (std::strlen(text) > kMaxText) {
-            Fail(std::string("text too long in ") + name);
+        if (text->size() > kMaxText) {
+            Fail(std::string("text too long in ").append(name));
             return {};
         }
-        return text;
+        return std::string(*text);
     }
 
     void Fail(const std::string& what)
     {
         if (ok && report.error != nullptr)
-            *report.error = std::string(element.name()) + " (line " +
-                            std::to_string(report.RowAt(element.offset_debug())) + "): " + what;
+            *report.error =
+                std::string(element.Name()) + " (line " + std::to_string(report.RowAt(element.Offset())) + "): " + what;
         ok = false;
     }
 
 private:
-    // The attribute's text as the document means it; null when it is missing or its entities are
-    // not ones (a fault told).
-    const char* Value(const char* name)
+    // The attribute's text as the document means it, up to a character 0 its entities may make;
+    // none when it is missing or its entities are not ones (a fault told).
+    std::optional<std::string_view> Value(std::string_view name)
     {
-        const pugi::xml_attribute attribute = element.attribute(name);
-        if (!attribute)
-            return nullptr;
-        const char* raw = attribute.value();
-        if (std::strchr(raw, '&') == nullptr)
+        const StoreAttribute* const attribute = element.Attribute(name);
+        if (attribute == nullptr)
+            return std::nullopt;
+        const std::string_view raw = attribute->value;
+        if (raw.find('&') == std::string_view::npos)
             return raw;
         if (!ReadEntities(raw, report.utf8, decoded)) {
-            Fail(std::string("bad character reference in ") + name);
-            return nullptr;
+            Fail(std::string("bad character reference in ").append(name));
+            return std::nullopt;
         }
-        return decoded.c_str();
+        return std::string_view(decoded.c_str());
     }
 
-    pugi::xml_node element;
+    StoreElement element;
     Report report;
     std::string decoded;
     bool ok = true;
 };
 
 template <typename Visit>
-bool ForEachChild(pugi::xml_node parent, const char* name, Visit visit)
+bool ForEachChild(StoreElement parent, std::string_view name, Visit visit)
 {
     std::size_t count = 0;
-    for (pugi::xml_node child = parent.child(name); child; child = child.next_sibling(name)) {
+    for (StoreElement child = parent.Child(name); child; child = child.NextSibling(name)) {
         if (++count > kMaxItems || !visit(child))
             return false;
     }
@@ -314,10 +339,10 @@ bool ForEachChild(pugi::xml_node parent, const char* name, Visit visit)
 // Lists held as long as the site are made the size of what the file lists (up to one past the
 // most read): grown by doubling, a large site's device list kept room for 16,384 of 10,000, and
 // each device's channel list for sixteen of ten (7 MB in all, of a 100,000-channel site).
-std::size_t CountChildren(pugi::xml_node parent, const char* name)
+std::size_t CountChildren(StoreElement parent, std::string_view name)
 {
     std::size_t listed = 0;
-    for (pugi::xml_node child = parent.child(name); child && listed <= kMaxItems; child = child.next_sibling(name))
+    for (StoreElement child = parent.Child(name); child && listed <= kMaxItems; child = child.NextSibling(name))
         ++listed;
     return listed;
 }
@@ -338,12 +363,12 @@ private:
 };
 static_assert(kMaxDeviceChannels <= 256);
 
-bool ReadChannels(pugi::xml_node parent, const char* name, std::vector<ChannelInfo>& out, int maxNumber,
+bool ReadChannels(StoreElement parent, std::string_view name, std::vector<ChannelInfo>& out, int maxNumber,
                   const Report& report)
 {
     out.reserve(out.size() + CountChildren(parent, name));
     NumbersSeen seen;
-    return ForEachChild(parent, name, [&](pugi::xml_node e) {
+    return ForEachChild(parent, name, [&](StoreElement e) {
         Reader r(e, report);
         ChannelInfo channel;
         channel.number = r.Int("number", 0, true);
@@ -357,12 +382,12 @@ bool ReadChannels(pugi::xml_node parent, const char* name, std::vector<ChannelIn
     });
 }
 
-bool ReadWalls(pugi::xml_node server, std::vector<WallInfo>& out, const Report& report)
+bool ReadWalls(StoreElement server, std::vector<WallInfo>& out, const Report& report)
 {
-    return ForEachChild(server, "Wall", [&](pugi::xml_node w) {
+    return ForEachChild(server, "Wall", [&](StoreElement w) {
         Reader r(w, report);
         WallInfo wall{r.Int("id", 0, true), r.Text("name"), r.Text("picture"), {}};
-        const bool screensOk = ForEachChild(w, "Screen", [&](pugi::xml_node e) {
+        const bool screensOk = ForEachChild(w, "Screen", [&](StoreElement e) {
             Reader screen(e, report);
             wall.screens.push_back({screen.Int("output", 0, true), screen.Int("x", 0), screen.Int("y", 0),
                                     screen.Int("width", 0), screen.Int("height", 0)});
@@ -373,12 +398,12 @@ bool ReadWalls(pugi::xml_node server, std::vector<WallInfo>& out, const Report& 
     });
 }
 
-bool ReadNamed(pugi::xml_node parent, const char* name, std::vector<NamedNumber>& out, int maxNumber,
+bool ReadNamed(StoreElement parent, std::string_view name, std::vector<NamedNumber>& out, int maxNumber,
                const Report& report)
 {
     out.reserve(out.size() + CountChildren(parent, name));
     NumbersSeen seen;
-    return ForEachChild(parent, name, [&](pugi::xml_node e) {
+    return ForEachChild(parent, name, [&](StoreElement e) {
         Reader r(e, report);
         NamedNumber item{r.Int("number", 0, true), r.Text("name")};
         if (r.Ok() && (item.number < 0 || item.number >= maxNumber || !seen.Insert(item.number)))
@@ -390,7 +415,7 @@ bool ReadNamed(pugi::xml_node parent, const char* name, std::vector<NamedNumber>
 
 // One device's fields and lists; whether its number is another's is the site's to tell.
 // numberRead: the number was read and is positive.
-bool ReadDeviceAlone(pugi::xml_node e, DeviceInfo& d, bool& numberRead, const Report& report)
+bool ReadDeviceAlone(StoreElement e, DeviceInfo& d, bool& numberRead, const Report& report)
 {
     Reader r(e, report);
     numberRead = false;
@@ -419,7 +444,7 @@ bool ReadDeviceAlone(pugi::xml_node e, DeviceInfo& d, bool& numberRead, const Re
            ReadNamed(e, "AlarmOut", d.alarmOutputs, kMaxDeviceChannels, report);
 }
 
-bool ReadDevice(pugi::xml_node e, SiteData& site, const Report& report)
+bool ReadDevice(StoreElement e, SiteData& site, const Report& report)
 {
     DeviceInfo d;
     bool numberRead = false;
@@ -678,10 +703,11 @@ int DeviceKindNumber(const std::string& protocol)
 
 namespace {
 
-// False, with the reason, for a text the parser would not read, or nested deeper than any of the
-// store's files (refused before it is read, as every reader of the program's XML refuses it). The
-// text ends at its first zero byte, as for the files' writer's library.
-bool ParseStoreXml(pugi::xml_document& doc, std::string_view xml, std::string* error)
+// Reads a text whole into the tree: false, with the reason, for a text the parser would not read,
+// or nested deeper than any of the store's files (refused before it is read, as every reader of the
+// program's XML refuses it). The text ends at its first zero byte, as for the files' writer's
+// library. The tree points into the document.
+bool ParseStoreXml(pugi::xml_document& doc, std::string_view xml, StoreTree& tree, std::string* error)
 {
     xml = xml.substr(0, strnlen(xml.data(), xml.size()));
     if (!XmlNestingWithin(xml)) {
@@ -692,16 +718,34 @@ bool ParseStoreXml(pugi::xml_document& doc, std::string_view xml, std::string* e
     const char* refusal = ParseRefusal(doc.load_buffer(xml.data(), xml.size(), kParseFlags, pugi::encoding_utf8), doc);
     if (refusal != nullptr && error != nullptr)
         *error = refusal;
+    if (refusal == nullptr)
+        tree.TakeOver(doc);
     return refusal == nullptr;
 }
 
-// Parses a child of a document cut at its root into the document, its text copied into the buffer
-// the parse is made in; the parser's reason when it does not parse.
-const char* ParsePiece(const XmlRootChild& child, std::string& buffer, pugi::xml_document& into)
-{
-    buffer.assign(child.text);
-    return ParseRefusal(into.load_buffer_inplace(buffer.data(), buffer.size(), kParseFlags, pugi::encoding_utf8), into);
-}
+// Reads children of a document cut at its root, one at a time: one of the plain shape from its
+// text, any other by the parser, its text copied into the buffer the parse is made in.
+class PieceReader {
+public:
+    // The parser's reason when the child does not parse; null when its element is read.
+    const char* Read(const XmlRootChild& child)
+    {
+        if (tree.ReadPlain(child.text))
+            return nullptr;
+        buffer.assign(child.text);
+        const char* refusal =
+            ParseRefusal(doc.load_buffer_inplace(buffer.data(), buffer.size(), kParseFlags, pugi::encoding_utf8), doc);
+        if (refusal == nullptr)
+            tree.TakeOver(doc);
+        return refusal;
+    }
+    StoreElement Element() const { return tree.Root(); }
+
+private:
+    StoreTree tree;
+    std::string buffer;
+    pugi::xml_document doc;
+};
 
 // The devices of a large site's file parsed while the rest of the file is still being cut at its
 // root: parsing is most of reading such a site, and its devices parse apart. The cut hands over each
@@ -868,8 +912,7 @@ private:
 
     void Work()
     {
-        std::string piece;
-        pugi::xml_document parsed;
+        PieceReader piece;
         for (;;) {
             const Batch* batch = nullptr;
             {
@@ -879,16 +922,16 @@ private:
                     return;
                 batch = &batches[taken++];  // a deque's elements stay where they are as it grows
             }
-            Parse(*batch, piece, parsed);
+            Parse(*batch, piece);
         }
     }
 
-    void Parse(const Batch& batch, std::string& piece, pugi::xml_document& parsed)
+    void Parse(const Batch& batch, PieceReader& piece)
     {
         for (std::size_t k = 0; k < batch.texts.size(); ++k) {
             const std::size_t index = batch.first + k;
-            const char* parseError = ParsePiece(batch.texts[k], piece, parsed);
-            const pugi::xml_node e = parseError ? pugi::xml_node() : parsed.document_element();
+            const char* parseError = piece.Read(batch.texts[k]);
+            const StoreElement e = parseError ? StoreElement() : piece.Element();
             const Report report{error, document, batch.texts[k].text.data(), utf8};
             Outcome& outcome = outcomes[index];
             std::string fault;
@@ -896,7 +939,7 @@ private:
                 fault = parseError;
             } else {
                 outcome.where = report;
-                outcome.name = e.offset_debug();
+                outcome.name = e.Offset();
                 Report own = report;
                 own.error = &fault;
                 outcome.read = ReadDeviceAlone(e, devices[index], outcome.numberRead, own);
@@ -935,7 +978,7 @@ private:
 };
 
 // The root's children by name, each visited as an element with where its problems are told.
-using ChildVisit = std::function<bool(pugi::xml_node, const Report&)>;
+using ChildVisit = std::function<bool(StoreElement, const Report&)>;
 class RootChildren {
 public:
     virtual ~RootChildren() = default;
@@ -949,20 +992,20 @@ public:
 // The children of a parsed document's root.
 class TreeChildren final : public RootChildren {
 public:
-    TreeChildren(pugi::xml_node root, const Report& report) : root(root), report(report) {}
+    TreeChildren(StoreElement root, const Report& report) : root(root), report(report) {}
 
     bool Each(const char* name, const ChildVisit& visit, bool firstOnly) override
     {
         if (firstOnly) {
-            const pugi::xml_node first = root.child(name);
+            const StoreElement first = root.Child(name);
             return !first || visit(first, report);
         }
-        return ForEachChild(root, name, [&](pugi::xml_node e) { return visit(e, report); });
+        return ForEachChild(root, name, [&](StoreElement e) { return visit(e, report); });
     }
     std::size_t Count(const char* name) const override { return CountChildren(root, name); }
 
 private:
-    pugi::xml_node root;
+    StoreElement root;
     Report report;
 };
 
@@ -984,13 +1027,13 @@ public:
                 continue;
             if (++count > kMaxItems)
                 return false;
-            const char* parseError = ParsePiece(child, piece, doc);
+            const char* parseError = piece.Read(child);
             if (parseError != nullptr) {
                 if (error != nullptr)
                     *error = parseError;
                 return false;
             }
-            if (!visit(doc.document_element(), ReportOf(child)))
+            if (!visit(piece.Element(), ReportOf(child)))
                 return false;
             if (firstOnly)
                 break;
@@ -1015,8 +1058,7 @@ private:
     const XmlRootSplit& split;
     std::string* error;
     bool utf8;
-    std::string piece;
-    pugi::xml_document doc;
+    PieceReader piece;
 };
 
 // The devices, as one thread reading them in order would: a site of thousands has them parsed
@@ -1031,7 +1073,7 @@ bool ReadDevices(RootChildren& children, SiteData& site, std::string* error, con
     if (early == nullptr || listed < EarlyDevices::kApartFrom || listed > kMaxItems || !early->Finish()) {
         site.devices.reserve(listed);
         return children.Each("Device",
-                             [&](pugi::xml_node e, const Report& report) { return ReadDevice(e, site, report); });
+                             [&](StoreElement e, const Report& report) { return ReadDevice(e, site, report); });
     }
     std::vector<DeviceInfo>& devices = early->Devices();
     devices.resize(listed);
@@ -1063,10 +1105,10 @@ int ReadSite(RootChildren& children, SiteData& out, std::string* error, const De
     SiteData site;
     bool ok = children.Each(
         "System",
-        [&](pugi::xml_node system, const Report& report) {
+        [&](StoreElement system, const Report& report) {
             Reader r(system, report);
             site.system.mode = r.Int("mode", 0);
-            return r.Ok() && ForEachChild(system, "Server", [&](pugi::xml_node e) {
+            return r.Ok() && ForEachChild(system, "Server", [&](StoreElement e) {
                        Reader s(e, report);
                        int index = s.Int("index", -1, true);
                        if (s.Ok() && (index < 0 || index > 5))
@@ -1078,7 +1120,7 @@ int ReadSite(RootChildren& children, SiteData& out, std::string* error, const De
                    });
         },
         true);
-    ok = ok && children.Each("Department", [&](pugi::xml_node e, const Report& report) {
+    ok = ok && children.Each("Department", [&](StoreElement e, const Report& report) {
         Reader r(e, report);
         DepartmentInfo d{r.Int("id", 0, true), r.Int("parent", 0), r.Text("code"), r.Text("name", true)};
         if (r.Ok() && (d.id <= 0 || site.FindDepartment(d.id) != nullptr))
@@ -1088,7 +1130,7 @@ int ReadSite(RootChildren& children, SiteData& out, std::string* error, const De
     });
     ok = ok && ReadDevices(children, site, error, listed, early);
     ok = ok &&
-         children.Each("Server", [&](pugi::xml_node e, const Report& report) {
+         children.Each("Server", [&](StoreElement e, const Report& report) {
              Reader r(e, report);
              ServerInfo s{r.Text("id", true),
                           r.Int("department", 0, true),
@@ -1101,7 +1143,7 @@ int ReadSite(RootChildren& children, SiteData& out, std::string* error, const De
              return r.Ok() && ReadChannels(e, "Channel", site.servers.back().channels, kMaxDeviceChannels, report) &&
                     ReadWalls(e, site.servers.back().walls, report);
          });
-    ok = ok && children.Each("AlarmHost", [&](pugi::xml_node e, const Report& report) {
+    ok = ok && children.Each("AlarmHost", [&](StoreElement e, const Report& report) {
         Reader r(e, report);
         AlarmHostInfo h{r.Text("id", true), r.Int("department", 0, true), r.Text("name", true), {}, {}};
         site.alarmHosts.push_back(h);
@@ -1109,10 +1151,10 @@ int ReadSite(RootChildren& children, SiteData& out, std::string* error, const De
                ReadNamed(e, "Output", site.alarmHosts.back().outputs, 256, report);
     });
     ok = ok &&
-         children.Each("IDms", [&](pugi::xml_node e, const Report& report) {
+         children.Each("IDms", [&](StoreElement e, const Report& report) {
              Reader r(e, report);
              IdmsInfo node{r.Text("id", true), r.Int("department", 0, true), r.Text("name", true), r.Text("type"), {}};
-             bool fine = r.Ok() && ForEachChild(e, "Channel", [&](pugi::xml_node c) {
+             bool fine = r.Ok() && ForEachChild(e, "Channel", [&](StoreElement c) {
                              Reader rc(c, report);
                              IdmsChannelInfo channel{rc.Int("number", 0, true), rc.Text("id", true), rc.Text("name"),
                                                      rc.Int("linked", 0)};
@@ -1137,9 +1179,9 @@ int ReadSite(RootChildren& children, SiteData& out, std::string* error, const De
     return STORE_OK;
 }
 
-bool RootIs(pugi::xml_node root, const char* name, std::string* error)
+bool RootIs(std::string_view root, const char* name, std::string* error)
 {
-    if (root && std::strcmp(root.name(), name) == 0)
+    if (root == name)
         return true;
     if (error != nullptr)
         *error = std::string("the root element is not ") + name;
@@ -1165,7 +1207,7 @@ int ParseSite(std::string_view xml, SiteData& out, std::string* error, const Dev
                 *error = refusal;
             return STORE_MALFORMED;
         }
-        if (!RootIs(doc.document_element(), "Site", error))
+        if (!RootIs(doc.document_element().name(), "Site", error))
             return STORE_MALFORMED;
         PieceChildren children(*split, error);
         return ReadSite(children, out, error, listed, &early);
@@ -1174,9 +1216,10 @@ int ParseSite(std::string_view xml, SiteData& out, std::string* error, const Dev
     // What the cut does not take (an empty or missing root, a malformed or deep text) is small or
     // refused: the parser reads it whole and tells why.
     pugi::xml_document doc;
-    if (!ParseStoreXml(doc, xml, error) || !RootIs(doc.document_element(), "Site", error))
+    StoreTree tree;
+    if (!ParseStoreXml(doc, xml, tree, error) || !RootIs(tree.Root().Name(), "Site", error))
         return STORE_MALFORMED;
-    TreeChildren children(doc.document_element(), Report{error, nullptr, xml.data(), DeclaredUtf8(xml)});
+    TreeChildren children(tree.Root(), Report{error, nullptr, xml.data(), DeclaredUtf8(xml)});
     return ReadSite(children, out, error, listed, nullptr);
 }
 
@@ -1184,11 +1227,12 @@ int ParseUsers(std::string_view xml, std::vector<UserInfo>& out, std::string* er
 {
     out.clear();
     pugi::xml_document doc;
-    if (!ParseStoreXml(doc, xml, error) || !RootIs(doc.document_element(), "Users", error))
+    StoreTree tree;
+    if (!ParseStoreXml(doc, xml, tree, error) || !RootIs(tree.Root().Name(), "Users", error))
         return STORE_MALFORMED;
     const Report report{error, nullptr, xml.data(), DeclaredUtf8(xml)};
     std::vector<UserInfo> users;
-    bool ok = ForEachChild(doc.document_element(), "User", [&](pugi::xml_node e) {
+    bool ok = ForEachChild(tree.Root(), "User", [&](StoreElement e) {
         Reader r(e, report);
         UserInfo user;
         user.name = r.Text("name", true);
@@ -1196,7 +1240,7 @@ int ParseUsers(std::string_view xml, std::vector<UserInfo>& out, std::string* er
         user.level = r.Int("level", 2);
         user.locked = r.Int("locked", 0) != 0;
         user.allRights = r.Int("all", 0) != 0;
-        bool fine = r.Ok() && ForEachChild(e, "Grant", [&](pugi::xml_node g) {
+        bool fine = r.Ok() && ForEachChild(e, "Grant", [&](StoreElement g) {
                         Reader rg(g, report);
                         Grant grant;
                         grant.kind = rg.Text("kind", true);

@@ -1,0 +1,197 @@
+#include "StoreTree.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace setvane {
+namespace {
+
+// The plain shape's characters: the library's space, and ASCII names. A text with any other space
+// or name character is the library's to read.
+constexpr bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+constexpr bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+constexpr std::array<bool, 256> kNameCharacters = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        const char ch = static_cast<char>(c);
+        table[static_cast<unsigned char>(c)] =
+            IsNameStart(ch) || (ch >= '0' && ch <= '9') || ch == '-' || ch == '.' || ch == ':';
+    }
+    return table;
+}();
+bool IsName(char c) { return kNameCharacters[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
+StoreElement StoreTree::Root() const { return nodes.empty() ? StoreElement() : StoreElement(this, 0); }
+
+void StoreTree::Clear()
+{
+    nodes.clear();
+    attributes.clear();
+    open.clear();
+    lastChild.clear();
+}
+
+std::uint32_t StoreTree::Add(std::string_view name, std::ptrdiff_t offset)
+{
+    const auto index = static_cast<std::uint32_t>(nodes.size());
+    Node& node = nodes.emplace_back();
+    node.name = name;
+    node.offset = offset;
+    node.firstAttribute = static_cast<std::uint32_t>(attributes.size());
+    if (!open.empty()) {
+        std::uint32_t& last = lastChild.back();
+        (last == kNone ? nodes[open.back()].firstChild : nodes[last].nextSibling) = index;
+        last = index;
+    }
+    return index;
+}
+
+bool StoreTree::ReadPlain(std::string_view text)
+{
+    Clear();
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin;
+    auto skipSpace = [&] {
+        while (p < end && IsSpace(*p))
+            ++p;
+    };
+    auto readName = [&]() -> std::string_view {
+        const char* const from = p;
+        if (p == end || !IsNameStart(*p))
+            return {};
+        while (++p < end && IsName(*p)) {
+        }
+        return {from, static_cast<std::size_t>(p - from)};
+    };
+    auto fail = [&] {
+        Clear();
+        return false;
+    };
+    bool rootDone = false;
+    for (;;) {
+        skipSpace();
+        if (p == end)
+            return rootDone ? true : fail();
+        // Text, marks other than tags, and anything after the root are the library's.
+        if (*p != '<' || rootDone || end - p < 2)
+            return fail();
+        if (p[1] == '/') {
+            if (open.empty())
+                return fail();
+            p += 2;
+            const std::string_view name = nodes[open.back()].name;
+            if (static_cast<std::size_t>(end - p) < name.size() || std::memcmp(p, name.data(), name.size()) != 0)
+                return fail();
+            p += name.size();
+            skipSpace();
+            if (p == end || *p != '>')
+                return fail();
+            ++p;
+            open.pop_back();
+            lastChild.pop_back();
+            rootDone = open.empty();
+            continue;
+        }
+        ++p;
+        const std::string_view name = readName();
+        if (name.empty() || p == end || !(IsSpace(*p) || *p == '/' || *p == '>'))
+            return fail();
+        const std::uint32_t element = Add(name, name.data() - begin);
+        for (;;) {
+            skipSpace();
+            if (p == end)
+                return fail();
+            if (*p == '/') {
+                if (end - p < 2 || p[1] != '>')
+                    return fail();
+                p += 2;
+                rootDone = open.empty();
+                break;
+            }
+            if (*p == '>') {
+                ++p;
+                open.push_back(element);
+                lastChild.push_back(kNone);
+                break;
+            }
+            const std::string_view attributeName = readName();
+            if (attributeName.empty())
+                return fail();
+            skipSpace();
+            if (p == end || *p != '=')
+                return fail();
+            ++p;
+            skipSpace();
+            if (p == end || (*p != '"' && *p != '\''))
+                return fail();
+            const char quote = *p++;
+            // Most values are short: a few bytes are looked at one by one before a block search.
+            const char* close = p;
+            for (const char* const near = p + std::min<std::ptrdiff_t>(end - p, 16); close < near && *close != quote;)
+                ++close;
+            if (close == end || *close != quote) {
+                close = static_cast<const char*>(std::memchr(close, quote, static_cast<std::size_t>(end - close)));
+                if (close == nullptr)
+                    return fail();
+            }
+            const std::string_view value(p, static_cast<std::size_t>(close - p));
+            p = close + 1;
+            if (p == end || !(IsSpace(*p) || *p == '/' || *p == '>'))
+                return fail();
+            // An element that names an attribute twice is refused: the library's reading tells so.
+            Node& node = nodes[element];
+            if (StoreElement(this, element).Attribute(attributeName) != nullptr)
+                return fail();
+            attributes.push_back({attributeName, value});
+            ++node.attributeCount;
+        }
+    }
+}
+
+void StoreTree::TakeOver(const pugi::xml_document& doc)
+{
+    Clear();
+    const pugi::xml_node root = doc.document_element();
+    if (!root)
+        return;
+    // The elements in document order, each linked to its parent's children as it is met.
+    pugi::xml_node node = root;
+    for (;;) {
+        const std::uint32_t element = Add(node.name(), node.offset_debug());
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+            attributes.push_back({a.name(), a.value()});
+            ++nodes[element].attributeCount;
+        }
+        pugi::xml_node child = node.first_child();
+        while (child && child.type() != pugi::node_element)
+            child = child.next_sibling();
+        if (child) {
+            open.push_back(element);
+            lastChild.push_back(kNone);
+            node = child;
+            continue;
+        }
+        // The next element after this one's subtree: a later sibling of it or of an open parent;
+        // the root's siblings are not its tree.
+        for (;;) {
+            if (open.empty())
+                return;
+            pugi::xml_node next = node.next_sibling();
+            while (next && next.type() != pugi::node_element)
+                next = next.next_sibling();
+            if (next) {
+                node = next;
+                break;
+            }
+            node = node.parent();
+            open.pop_back();
+            lastChild.pop_back();
+        }
+    }
+}
+
+}  // namespace setvane
