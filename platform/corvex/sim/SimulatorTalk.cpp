@@ -17,13 +17,13 @@ namespace corvex {
 namespace {
 
 // The path of 210 and 703 runs from 304 over the record's two text fields, as for 206.
-constexpr std::size_t kPathOffset = 304;
-constexpr std::size_t kPathBytes = 1024;
+constexpr std::size_t kTalkPathOffset = 304;
+constexpr std::size_t kTalkPathBytes = 1024;
 
 // How many texts of each Tunnel code the site keeps, the newest last.
 constexpr std::size_t kKeptTunnelTexts = 16;
 
-std::string DeviceIdOf(const LogicCommand& record)
+std::string TalkDeviceIdOf(const LogicCommand& record)
 {
     return std::string(record.deviceId, strnlen(record.deviceId, sizeof record.deviceId));
 }
@@ -62,7 +62,7 @@ int CorvexSimulator::TalkRefusalLocked(const std::string& deviceId, int channel)
 
 void CorvexSimulator::HandleStartTalk(const LogicCommand& record)
 {
-    const std::string deviceId = DeviceIdOf(record);
+    const std::string deviceId = TalkDeviceIdOf(record);
     const int deviceLevel = record.kind;
     int result = 0;
     {
@@ -77,7 +77,7 @@ void CorvexSimulator::HandleStartTalk(const LogicCommand& record)
 
 void CorvexSimulator::HandleStopTalk(const LogicCommand& record)
 {
-    const std::string deviceId = DeviceIdOf(record);
+    const std::string deviceId = TalkDeviceIdOf(record);
     int result = 0;
     std::unique_ptr<SiteTalk> ended;
     int deviceLevel = record.kind;
@@ -100,9 +100,9 @@ void CorvexSimulator::HandleStopTalk(const LogicCommand& record)
 
 void CorvexSimulator::HandleTalkRecord(const LogicCommand& record, bool start)
 {
-    const std::string deviceId = DeviceIdOf(record);
-    const char* text = reinterpret_cast<const char*>(&record) + kPathOffset;
-    const std::string path(text, strnlen(text, kPathBytes));
+    const std::string deviceId = TalkDeviceIdOf(record);
+    const char* text = reinterpret_cast<const char*>(&record) + kTalkPathOffset;
+    const std::string path(text, strnlen(text, kTalkPathBytes));
     std::unique_ptr<LocalRecording> stopped;
     std::lock_guard<std::mutex> guard(lock);
     CountRequestLocked(record.code);

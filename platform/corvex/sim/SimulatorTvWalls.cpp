@@ -18,7 +18,7 @@ namespace {
 
 std::string BoundedText(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
 
-bool PlainName(const std::string& name)
+bool PlainWallName(const std::string& name)
 {
     return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
            name.find("..") == std::string::npos && name.find(':') == std::string::npos;
@@ -78,8 +78,8 @@ void CorvexSimulator::HandleTvWallPicture(const LogicCommand& record)
     answer.part1 = record.part1;
     const std::filesystem::path picture = std::filesystem::path(folder) / "vms" / name;
     std::error_code error;
-    if (!folder.empty() && PlainName(name) && target.filename() == name && target.parent_path().filename() == "vms" &&
-        std::filesystem::is_regular_file(picture, error)) {
+    if (!folder.empty() && PlainWallName(name) && target.filename() == name &&
+        target.parent_path().filename() == "vms" && std::filesystem::is_regular_file(picture, error)) {
         std::filesystem::copy_file(picture, target, std::filesystem::copy_options::overwrite_existing, error);
         if (!error)
             answer.value = 0;
