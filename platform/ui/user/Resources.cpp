@@ -16,7 +16,7 @@ namespace {
 
 std::mutex resourceLock;
 std::map<int, DialogTemplate> dialogs;                      // guarded by resourceLock
-std::map<int, MenuTemplate> menus;                          // guarded by resourceLock
+std::map<int, MenuTemplate> menuTemplates;                  // guarded by resourceLock
 std::map<UINT, std::wstring> strings;                       // guarded by resourceLock
 std::map<std::pair<ULONG_PTR, UINT>, std::wstring> images;  // guarded by resourceLock
 
@@ -67,7 +67,7 @@ void RegisterDialogTemplate(DialogTemplate dialog)
 void RegisterMenuTemplate(MenuTemplate menu)
 {
     std::lock_guard guard(resourceLock);
-    menus[menu.id] = std::move(menu);
+    menuTemplates[menu.id] = std::move(menu);
 }
 
 void RegisterStringResource(UINT id, std::wstring text)
@@ -122,7 +122,7 @@ std::vector<int> MenuTemplateIds()
 {
     std::lock_guard guard(resourceLock);
     std::vector<int> ids;
-    for (const auto& [id, menu] : menus)
+    for (const auto& [id, menu] : menuTemplates)
         ids.push_back(id);
     return ids;
 }
@@ -132,12 +132,12 @@ const MenuTemplate* FindMenuTemplate(LPCWSTR name)
     std::lock_guard guard(resourceLock);
     int number = 0;
     if (ResourceNumber(name, number)) {
-        auto it = menus.find(number);
-        return it == menus.end() ? nullptr : &it->second;
+        auto it = menuTemplates.find(number);
+        return it == menuTemplates.end() ? nullptr : &it->second;
     }
     if (!name)
         return nullptr;
-    for (auto& [id, m] : menus)
+    for (auto& [id, m] : menuTemplates)
         if (m.name == name)
             return &m;
     return nullptr;
