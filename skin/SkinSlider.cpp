@@ -10,7 +10,7 @@ constexpr COLORREF kFillColor = RGB(240, 130, 0);
 constexpr int kFillTop = 5;
 constexpr int kFillBottom = 11;
 
-void CopyWhole(CBitmap* source, CBitmap& destination)
+void CopySliderImage(CBitmap* source, CBitmap& destination)
 {
     if (!source || !source->m_hObject)
         return;
@@ -46,11 +46,11 @@ CSkinSlider::~CSkinSlider()
 void CSkinSlider::SetBitmaps(CBitmap* normal, CBitmap* pressedImage, CBitmap* hover, CBitmap* disabled,
                              CBitmap* track)
 {
-    CopyWhole(normal, thumbImages[kNormal]);
-    CopyWhole(pressedImage, thumbImages[kPressed]);
-    CopyWhole(hover, thumbImages[kHover]);
-    CopyWhole(disabled, thumbImages[kDisabled]);
-    CopyWhole(track, trackImage);
+    CopySliderImage(normal, thumbImages[kNormal]);
+    CopySliderImage(pressedImage, thumbImages[kPressed]);
+    CopySliderImage(hover, thumbImages[kHover]);
+    CopySliderImage(disabled, thumbImages[kDisabled]);
+    CopySliderImage(track, trackImage);
 }
 
 BOOL CSkinSlider::CreateSlider(const RECT& rect, CWnd* parent, UINT id)

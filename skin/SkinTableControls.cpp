@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | BS_OWNERDRAW;
-constexpr DWORD kComboStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP |
-                              CBS_HASSTRINGS | CBS_AUTOHSCROLL | CBS_DROPDOWN;
-constexpr int kComboListHeight = 50;
+constexpr DWORD kTableButtonStyle = WS_CHILD | WS_VISIBLE | BS_OWNERDRAW;
+constexpr DWORD kTableComboStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP |
+                                   CBS_HASSTRINGS | CBS_AUTOHSCROLL | CBS_DROPDOWN;
+constexpr int kTableComboListHeight = 50;
 
 using BitmapLookup = HBITMAP (*)(int index);
 
@@ -46,7 +46,7 @@ void CreateTableButton(const SkinTable& table, BitmapLookup lookup, CxSkinButton
     if (!button || entry < 0 || static_cast<std::size_t>(entry) >= table.entries.size())
         return;
     const tagSkinButtonDesc& desc = table.entries[static_cast<std::size_t>(entry)];
-    button->Create(L"", kButtonStyle, desc.position, parent, desc.controlId);
+    button->Create(L"", kTableButtonStyle, desc.position, parent, desc.controlId);
     EntryImages images;
     CutEntry(table, lookup, desc, dc, images);
     button->TakeBitmaps(images.normal, images.pressed, images.hover, images.disabled);
@@ -104,8 +104,8 @@ void CreatePlaybackSkinCombo(int entry, CSkinCbx* combo, CDC* dc, CWnd* parent)
     CutEntry(table, &GetPlaybackSkinBitmap, desc, dc, images);
     combo->SetBitmaps(&images.normal, &images.pressed, &images.hover, &images.disabled);
     CRect rect(desc.position);
-    rect.bottom += kComboListHeight;
-    combo->Create(kComboStyle, rect, parent, desc.controlId);
+    rect.bottom += kTableComboListHeight;
+    combo->Create(kTableComboStyle, rect, parent, desc.controlId);
 }
 
 void CreatePlaybackSkinSlider(CSkinSlider* slider, CDC* dc, CWnd* parent)
