@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr COLORREF kKeyColour = RGB(255, 0, 255);
+constexpr COLORREF kRemoteKeyColour = RGB(255, 0, 255);
 constexpr int kKeypadWidth = 270;
 constexpr int kKeypadHeight = 230;
 
@@ -91,7 +91,7 @@ BOOL CRemoteDlg::OnInitDialog()
     const CString folder = host != nullptr ? host->ProgramFolder() : CString();
     skin.LoadSkin(this, L"\\Interface\\remote_config.ini", L"\\Interface", folder, 0);
     skin.GetMainWindowSize(skin.width, skin.height);
-    skin.SetMaskRegionWhenShown(*this, kKeyColour);
+    skin.SetMaskRegionWhenShown(*this, kRemoteKeyColour);
     return TRUE;
 }
 
