@@ -47,26 +47,26 @@ struct ContextRunner {
 
 // Lives from start to stop, like the context it serves. A plain pointer: a runner still running at
 // exit is not stopped by a static destructor, which would wait after the thread's state is gone.
-ContextRunner* running = nullptr;
+ContextRunner* activeRunner = nullptr;
 
 }  // namespace
 
 bool StartContextTaskRunner(CCoreContext& context)
 {
-    if (running == nullptr)
-        running = new ContextRunner(context);
-    context.SetTaskRunner(&running->runner);
-    return running->runner.Start(&TaskRunnerNotify);
+    if (activeRunner == nullptr)
+        activeRunner = new ContextRunner(context);
+    context.SetTaskRunner(&activeRunner->runner);
+    return activeRunner->runner.Start(&TaskRunnerNotify);
 }
 
 void StopContextTaskRunner(CCoreContext& context)
 {
-    if (running != nullptr && context.GetTaskRunner() == &running->runner)
+    if (activeRunner != nullptr && context.GetTaskRunner() == &activeRunner->runner)
         context.SetTaskRunner(nullptr);
-    if (running != nullptr)
-        running->runner.Stop();
-    delete running;
-    running = nullptr;
+    if (activeRunner != nullptr)
+        activeRunner->runner.Stop();
+    delete activeRunner;
+    activeRunner = nullptr;
 }
 
 // The runner refused a step: a 1524 notice with the step's action, source, channel and device id

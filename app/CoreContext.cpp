@@ -44,7 +44,7 @@ bool FitsSoundDeviceId(const char* deviceId)
 }
 
 // The folder exists or is created (one level).
-void EnsureFolder(const CString& path)
+void EnsureContextFolder(const CString& path)
 {
     if (_waccess(path.GetString(), 0) != 0)
         CreateDirectoryW(path.GetString(), nullptr);
@@ -416,9 +416,9 @@ void CCoreContext::BeginSetvane()
     if (setvaneOpening != nullptr || setvaneHandle != nullptr)
         return;
     const CString admin = programFolder + L"admin";
-    EnsureFolder(admin);
-    EnsureFolder(admin + L"\\Pic");
-    EnsureFolder(admin + L"\\xml");
+    EnsureContextFolder(admin);
+    EnsureContextFolder(admin + L"\\Pic");
+    EnsureContextFolder(admin + L"\\xml");
     if (Vela_Config_Open(&setvaneOpening) < 0) {
         setvaneOpening = nullptr;
         return;

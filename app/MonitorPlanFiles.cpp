@@ -18,7 +18,7 @@ namespace {
 // Tried after "<path>.bad": a bound, so that a folder full of old copies cannot stall a load.
 constexpr int kAsideNumbers = 999;
 
-bool Exists(const CString& path)
+bool PlanFileExists(const CString& path)
 {
     return _waccess(path.GetString(), 0) == 0;
 }
@@ -52,7 +52,7 @@ CString MonitorStatePath(const CString& programFolder, const CString& server, co
 CString AsideFileName(const CString& path)
 {
     CString candidate = path + L".bad";
-    for (int number = 2; Exists(candidate); ++number) {
+    for (int number = 2; PlanFileExists(candidate); ++number) {
         if (number > kAsideNumbers)
             return CString();
         candidate.Format(L"%s.bad%d", path.GetString(), number);
@@ -65,7 +65,7 @@ int LoadMonitorSchemeOrEmpty(XMLMonitorScheme& scheme, const CString& path)
     const int result = scheme.LoadFile(NativePath(path.GetString()).c_str());
     if (result >= 0)
         return result;
-    if (Exists(path)) {
+    if (PlanFileExists(path)) {
         // Writing over a file that could not be kept aside would lose it for good.
         const CString aside = AsideFileName(path);
         if (aside.IsEmpty() || !MoveFileW(path.GetString(), aside.GetString()))

@@ -20,19 +20,18 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr UINT_PTR kFadeTimer = 1;
 
 // LoginIn and LoginOut share one place; only one of them shows.
-struct TableButton {
+struct QuitDlgButton {
     UINT id;
     const wchar_t* images[4];  // normal, down, over, disabled
 };
-constexpr TableButton kQuitDlgButtons[2] = {
+constexpr QuitDlgButton kQuitDlgButtons[2] = {
     {IDC_QUIT_LOGIN_IN, {L"LoginIn_normal.bmp", L"LoginIn_down.bmp", L"LoginIn_over.bmp", L"LoginIn_disable.bmp"}},
-    {IDC_QUIT_LOGIN_OUT,
-     {L"LoginOut_normal.bmp", L"LoginOut_down.bmp", L"LoginOut_over.bmp", L"LoginOut_disable.bmp"}},
+    {IDC_QUIT_LOGIN_OUT, {L"LoginOut_normal.bmp", L"LoginOut_down.bmp", L"LoginOut_over.bmp", L"LoginOut_disable.bmp"}},
 };
 constexpr RECT kLoginButtonSource{0, 0, 29, 30};
 constexpr RECT kLoginButtonPlace{34, 64, 63, 94};
 
-CString TranslateKey(const wchar_t* key)
+CString QuitDlgText(const wchar_t* key)
 {
     return CInitLanguage::GetInstance()->TranslateText(key);
 }
@@ -81,7 +80,7 @@ void CQuitDlgBMP::CreateControls()
     for (const ButtonRow& row : buttons) {
         LoadButton(row.name, L"MainButtons", ini, row.button, row.id);
         if (row.caption != nullptr)
-            row.button->SetCaption(TranslateKey(row.caption));
+            row.button->SetCaption(QuitDlgText(row.caption));
         row.button->textColor = kWhite;
     }
     struct StaticRow {
@@ -99,7 +98,7 @@ void CQuitDlgBMP::CreateControls()
         LoadStatic(row.name, L"InfoBox", ini, row.text);
         row.text->textColor = kWhite;
         if (row.text->GetSafeHwnd() != nullptr)
-            row.text->SetText(TranslateKey(row.key));
+            row.text->SetText(QuitDlgText(row.key));
     }
 }
 
@@ -174,7 +173,7 @@ void CQuitDlg::CreateTableButtons()
     CxSkinButton* targets[2] = {&skin.loginIn, &skin.loginOut};
     CDC* dc = GetDC();
     for (int i = 0; i < 2; ++i) {
-        const TableButton& row = kQuitDlgButtons[i];
+        const QuitDlgButton& row = kQuitDlgButtons[i];
         CxSkinButton& button = *targets[i];
         if (!button.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, kLoginButtonPlace, this, row.id))
             continue;
