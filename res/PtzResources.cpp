@@ -9,26 +9,26 @@ namespace {
 
 // Laid out in dialog units of "MS Shell Dlg" 8: four units across are seven pixels, eight down
 // are thirteen.
-int AcrossPixels(int units)
+int PtzAcrossPixels(int units)
 {
     return units * 7 / 4;
 }
-int DownPixels(int units)
+int PtzDownPixels(int units)
 {
     return units * 13 / 8;
 }
 
-DialogItemTemplate Item(const wchar_t* className, int id, const wchar_t* text, int x, int y, int cx, int cy,
-                        DWORD style)
+DialogItemTemplate PtzItem(const wchar_t* className, int id, const wchar_t* text, int x, int y, int cx, int cy,
+                           DWORD style)
 {
     DialogItemTemplate item;
     item.className = className;
     item.id = id;
     item.text = text;
-    item.x = AcrossPixels(x);
-    item.y = DownPixels(y);
-    item.cx = AcrossPixels(cx);
-    item.cy = DownPixels(cy);
+    item.x = PtzAcrossPixels(x);
+    item.y = PtzDownPixels(y);
+    item.cx = PtzAcrossPixels(cx);
+    item.cy = PtzDownPixels(cy);
     item.style = WS_VISIBLE | style;
     return item;
 }
@@ -41,18 +41,18 @@ void RegisterPresetList()
     presets.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
     presets.fontName = L"MS Shell Dlg";
     presets.fontSize = 8;
-    presets.cx = AcrossPixels(244);
-    presets.cy = DownPixels(113);
+    presets.cx = PtzAcrossPixels(244);
+    presets.cy = PtzDownPixels(113);
     presets.items = {
-        Item(L"Button", 0, L"PresetPoint Set", 4, 4, 112, 104, BS_GROUPBOX),
-        Item(L"Static", 0, L"No.", 12, 22, 28, 8, 0),
-        Item(L"Edit", IDC_PRESET_NUMBER, L"", 42, 20, 66, 12, WS_BORDER | ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP),
-        Item(L"Static", 0, L"Name", 12, 44, 28, 8, 0),
-        Item(L"Edit", IDC_PRESET_NAME, L"", 42, 42, 66, 12, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP),
-        Item(L"Button", IDC_PRESET_SET, L"Set", 16, 80, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP),
-        Item(L"Button", IDC_PRESET_DELETE, L"Delete", 66, 80, 40, 14, BS_PUSHBUTTON | WS_TABSTOP),
-        Item(WC_LISTVIEW, IDC_PRESET_LIST, L"", 120, 4, 120, 104,
-             WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | WS_TABSTOP),
+        PtzItem(L"Button", 0, L"PresetPoint Set", 4, 4, 112, 104, BS_GROUPBOX),
+        PtzItem(L"Static", 0, L"No.", 12, 22, 28, 8, 0),
+        PtzItem(L"Edit", IDC_PRESET_NUMBER, L"", 42, 20, 66, 12, WS_BORDER | ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP),
+        PtzItem(L"Static", 0, L"Name", 12, 44, 28, 8, 0),
+        PtzItem(L"Edit", IDC_PRESET_NAME, L"", 42, 42, 66, 12, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP),
+        PtzItem(L"Button", IDC_PRESET_SET, L"Set", 16, 80, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP),
+        PtzItem(L"Button", IDC_PRESET_DELETE, L"Delete", 66, 80, 40, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        PtzItem(WC_LISTVIEW, IDC_PRESET_LIST, L"", 120, 4, 120, 104,
+                WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | WS_TABSTOP),
     };
     RegisterDialogTemplate(presets);
 }
@@ -65,27 +65,27 @@ void RegisterCruiseEditor()
     cruises.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
     cruises.fontName = L"MS Shell Dlg";
     cruises.fontSize = 8;
-    cruises.cx = AcrossPixels(297);
-    cruises.cy = DownPixels(203);
+    cruises.cx = PtzAcrossPixels(297);
+    cruises.cy = PtzDownPixels(203);
     constexpr DWORD kList = WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | WS_TABSTOP;
     cruises.items = {
-        Item(L"Static", 0, L"CruiseName", 6, 8, 44, 8, 0),
-        Item(L"ComboBox", IDC_CRUISE_NAMES, L"", 52, 6, 100, 120, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
-        Item(L"Edit", IDC_CRUISE_NAME_EDIT, L"", 52, 6, 100, 12, WS_BORDER | ES_AUTOHSCROLL | WS_DISABLED),
-        Item(L"Button", IDC_CRUISE_NEW, L"New", 160, 5, 40, 14, BS_PUSHBUTTON | WS_TABSTOP),
-        Item(L"Button", IDC_CRUISE_MODIFY, L"Mod", 204, 5, 40, 14, BS_PUSHBUTTON | WS_TABSTOP),
-        Item(L"Button", IDC_CRUISE_DELETE, L"Del", 248, 5, 40, 14, BS_PUSHBUTTON | WS_TABSTOP),
-        Item(L"Static", IDC_CRUISE_PRESET_LABEL, L"Select Preset", 6, 26, 80, 8, 0),
-        Item(WC_LISTVIEW, IDC_CRUISE_PRESETS, L"", 6, 36, 100, 140, kList),
-        Item(L"Button", IDC_CRUISE_ADD, L">>", 110, 60, 30, 14, BS_PUSHBUTTON | WS_TABSTOP),
-        Item(L"Button", IDC_CRUISE_REMOVE, L"<<", 110, 80, 30, 14, BS_PUSHBUTTON | WS_TABSTOP),
-        Item(L"Button", IDC_CRUISE_UP, L"Up", 110, 110, 30, 14, BS_PUSHBUTTON | WS_TABSTOP),
-        Item(L"Button", IDC_CRUISE_DOWN, L"Down", 110, 130, 30, 14, BS_PUSHBUTTON | WS_TABSTOP),
-        Item(L"Static", IDC_CRUISE_POINTS_LABEL, L"Cruise", 144, 26, 80, 8, 0),
-        Item(WC_LISTVIEW, IDC_CRUISE_POINTS, L"", 144, 36, 148, 140, kList),
-        Item(L"Button", IDC_CRUISE_SAVE, L"Save", 160, 182, 40, 14, BS_PUSHBUTTON | WS_TABSTOP),
-        Item(L"Button", IDC_CRUISE_CANCEL, L"Cancel", 204, 182, 40, 14, BS_PUSHBUTTON | WS_TABSTOP),
-        Item(L"Button", IDC_CRUISE_EXIT, L"Exit", 248, 182, 40, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        PtzItem(L"Static", 0, L"CruiseName", 6, 8, 44, 8, 0),
+        PtzItem(L"ComboBox", IDC_CRUISE_NAMES, L"", 52, 6, 100, 120, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+        PtzItem(L"Edit", IDC_CRUISE_NAME_EDIT, L"", 52, 6, 100, 12, WS_BORDER | ES_AUTOHSCROLL | WS_DISABLED),
+        PtzItem(L"Button", IDC_CRUISE_NEW, L"New", 160, 5, 40, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        PtzItem(L"Button", IDC_CRUISE_MODIFY, L"Mod", 204, 5, 40, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        PtzItem(L"Button", IDC_CRUISE_DELETE, L"Del", 248, 5, 40, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        PtzItem(L"Static", IDC_CRUISE_PRESET_LABEL, L"Select Preset", 6, 26, 80, 8, 0),
+        PtzItem(WC_LISTVIEW, IDC_CRUISE_PRESETS, L"", 6, 36, 100, 140, kList),
+        PtzItem(L"Button", IDC_CRUISE_ADD, L">>", 110, 60, 30, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        PtzItem(L"Button", IDC_CRUISE_REMOVE, L"<<", 110, 80, 30, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        PtzItem(L"Button", IDC_CRUISE_UP, L"Up", 110, 110, 30, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        PtzItem(L"Button", IDC_CRUISE_DOWN, L"Down", 110, 130, 30, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        PtzItem(L"Static", IDC_CRUISE_POINTS_LABEL, L"Cruise", 144, 26, 80, 8, 0),
+        PtzItem(WC_LISTVIEW, IDC_CRUISE_POINTS, L"", 144, 36, 148, 140, kList),
+        PtzItem(L"Button", IDC_CRUISE_SAVE, L"Save", 160, 182, 40, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        PtzItem(L"Button", IDC_CRUISE_CANCEL, L"Cancel", 204, 182, 40, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        PtzItem(L"Button", IDC_CRUISE_EXIT, L"Exit", 248, 182, 40, 14, BS_PUSHBUTTON | WS_TABSTOP),
     };
     RegisterDialogTemplate(cruises);
 }

@@ -11,10 +11,10 @@ namespace {
 
 constexpr DWORD kEditorStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
 constexpr DWORD kDropList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
+constexpr DWORD kEditorButton = BS_PUSHBUTTON | WS_TABSTOP;
 
-DialogItemTemplate Hidden(const wchar_t* className, int id, const wchar_t* text, int x, int y, int cx, int cy,
-                          DWORD style)
+DialogItemTemplate HiddenItem(const wchar_t* className, int id, const wchar_t* text, int x, int y, int cx, int cy,
+                              DWORD style)
 {
     DialogItemTemplate item = VisibleItem(className, id, text, x, y, cx, cy, style);
     item.style &= ~static_cast<DWORD>(WS_VISIBLE);
@@ -22,7 +22,7 @@ DialogItemTemplate Hidden(const wchar_t* className, int id, const wchar_t* text,
 }
 
 // Laid out in pixels for the 701 x 454 window the bottom toolbar gives the editor.
-void RegisterTaskDialog()
+void RegisterTaskEditorDialog()
 {
     DialogTemplate task;
     task.id = IDD_TASK_DIALOG;
@@ -35,36 +35,36 @@ void RegisterTaskDialog()
     task.items = {
         VisibleItem(L"Static", IDC_TASK_NAME_LABEL, L"Name", 10, 13, 45, 16, 0),
         VisibleItem(L"ComboBox", IDC_TASK_COMBO, L"", 58, 9, 160, 200, kDropList),
-        Hidden(L"Edit", IDC_TASK_NAME_EDIT, L"", 58, 9, 160, 22, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP),
+        HiddenItem(L"Edit", IDC_TASK_NAME_EDIT, L"", 58, 9, 160, 22, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP),
         VisibleItem(L"Static", -1, L"TaskNumber", 232, 13, 80, 16, 0),
         VisibleItem(L"ComboBox", IDC_TASK_LAYOUT, L"", 316, 9, 64, 300, kDropList),
-        VisibleItem(L"Button", IDC_TASK_NEW, L"New", 410, 8, 70, 24, kButton),
-        VisibleItem(L"Button", IDC_TASK_MODIFY, L"Mod", 488, 8, 70, 24, kButton),
-        VisibleItem(L"Button", IDC_TASK_DELETE, L"Del", 566, 8, 70, 24, kButton),
+        VisibleItem(L"Button", IDC_TASK_NEW, L"New", 410, 8, 70, 24, kEditorButton),
+        VisibleItem(L"Button", IDC_TASK_MODIFY, L"Mod", 488, 8, 70, 24, kEditorButton),
+        VisibleItem(L"Button", IDC_TASK_DELETE, L"Del", 566, 8, 70, 24, kEditorButton),
         VisibleItem(L"Static", IDC_TASK_TREE_LABEL, L"DeviceTree", 10, 44, 120, 16, 0),
         VisibleItem(WC_TREEVIEW, IDC_TASK_TREE, L"", 10, 62, 208, 318,
                     WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_INFOTIP |
                         WS_TABSTOP),
-        VisibleItem(L"Button", IDC_TASK_ADD, L">>", 222, 110, 66, 24, kButton),
-        VisibleItem(L"Button", IDC_TASK_REMOVE, L"<<", 222, 142, 66, 24, kButton),
-        VisibleItem(L"Button", IDC_TASK_UP, L"Up", 222, 190, 66, 24, kButton),
-        VisibleItem(L"Button", IDC_TASK_DOWN, L"Down", 222, 222, 66, 24, kButton),
-        VisibleItem(L"Button", IDC_TASK_DEFAULT, L"default", 222, 270, 66, 24, kButton),
-        VisibleItem(L"Button", IDC_TASK_CLEAR, L"clear task", 222, 302, 66, 24, kButton),
+        VisibleItem(L"Button", IDC_TASK_ADD, L">>", 222, 110, 66, 24, kEditorButton),
+        VisibleItem(L"Button", IDC_TASK_REMOVE, L"<<", 222, 142, 66, 24, kEditorButton),
+        VisibleItem(L"Button", IDC_TASK_UP, L"Up", 222, 190, 66, 24, kEditorButton),
+        VisibleItem(L"Button", IDC_TASK_DOWN, L"Down", 222, 222, 66, 24, kEditorButton),
+        VisibleItem(L"Button", IDC_TASK_DEFAULT, L"default", 222, 270, 66, 24, kEditorButton),
+        VisibleItem(L"Button", IDC_TASK_CLEAR, L"clear task", 222, 302, 66, 24, kEditorButton),
         VisibleItem(L"Static", IDC_TASK_TABS_LABEL, L"WindowTaskPre", 296, 44, 200, 16, 0),
         // The tab control holds only the tabs; the list lies right below their last row.
         VisibleItem(WC_LISTVIEW, IDC_TASK_LIST, L"", 296, 84, 390, 296,
                     WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_TABSTOP),
         VisibleItem(WC_TABCONTROL, IDC_TASK_TABS, L"", 296, 62, 390, 22, TCS_MULTILINE | TCS_FIXEDWIDTH | WS_TABSTOP),
-        Hidden(L"Button", IDC_TASK_SAVE, L"Save", 450, 392, 70, 24, kButton),
-        Hidden(L"Button", IDC_TASK_CANCEL, L"Cancel", 530, 392, 70, 24, kButton),
-        VisibleItem(L"Button", IDC_TASK_EXIT, L"Exit", 610, 392, 70, 24, kButton),
+        HiddenItem(L"Button", IDC_TASK_SAVE, L"Save", 450, 392, 70, 24, kEditorButton),
+        HiddenItem(L"Button", IDC_TASK_CANCEL, L"Cancel", 530, 392, 70, 24, kEditorButton),
+        VisibleItem(L"Button", IDC_TASK_EXIT, L"Exit", 610, 392, 70, 24, kEditorButton),
     };
     RegisterDialogTemplate(task);
 }
 
 // Laid out in pixels for the 515 x 391 window the bottom toolbar gives the editor.
-void RegisterPlanDialog()
+void RegisterPlanEditorDialog()
 {
     DialogTemplate plan;
     plan.id = IDD_PLAN_DIALOG;
@@ -77,24 +77,24 @@ void RegisterPlanDialog()
     plan.items = {
         VisibleItem(L"Static", IDC_PLAN_NAME_LABEL, L"Name", 10, 13, 45, 16, 0),
         VisibleItem(L"ComboBox", IDC_PLAN_COMBO, L"", 58, 9, 160, 200, kDropList),
-        Hidden(L"Edit", IDC_PLAN_NAME_EDIT, L"", 58, 9, 160, 22, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP),
-        VisibleItem(L"Button", IDC_TASK_NEW, L"New", 290, 8, 66, 24, kButton),
-        VisibleItem(L"Button", IDC_TASK_MODIFY, L"Mod", 362, 8, 66, 24, kButton),
-        VisibleItem(L"Button", IDC_TASK_DELETE, L"Del", 434, 8, 66, 24, kButton),
+        HiddenItem(L"Edit", IDC_PLAN_NAME_EDIT, L"", 58, 9, 160, 22, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP),
+        VisibleItem(L"Button", IDC_TASK_NEW, L"New", 290, 8, 66, 24, kEditorButton),
+        VisibleItem(L"Button", IDC_TASK_MODIFY, L"Mod", 362, 8, 66, 24, kEditorButton),
+        VisibleItem(L"Button", IDC_TASK_DELETE, L"Del", 434, 8, 66, 24, kEditorButton),
         VisibleItem(L"Static", IDC_PLAN_TASKS_LABEL, L"TaskList", 10, 44, 140, 16, 0),
         VisibleItem(L"ListBox", IDC_PLAN_TASKS, L"", 10, 62, 150, 254,
                     WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_TABSTOP),
-        VisibleItem(L"Button", IDC_TASK_ADD, L">>", 164, 120, 50, 24, kButton),
-        VisibleItem(L"Button", IDC_TASK_REMOVE, L"<<", 164, 152, 50, 24, kButton),
-        Hidden(L"Button", IDC_TASK_UP, L"Up", 164, 200, 50, 24, kButton),
-        Hidden(L"Button", IDC_TASK_DOWN, L"Down", 164, 232, 50, 24, kButton),
+        VisibleItem(L"Button", IDC_TASK_ADD, L">>", 164, 120, 50, 24, kEditorButton),
+        VisibleItem(L"Button", IDC_TASK_REMOVE, L"<<", 164, 152, 50, 24, kEditorButton),
+        HiddenItem(L"Button", IDC_TASK_UP, L"Up", 164, 200, 50, 24, kEditorButton),
+        HiddenItem(L"Button", IDC_TASK_DOWN, L"Down", 164, 232, 50, 24, kEditorButton),
         VisibleItem(L"Static", IDC_PLAN_ENTRIES_LABEL, L"PlanPre", 220, 44, 200, 16, 0),
         VisibleItem(WC_LISTVIEW, IDC_PLAN_ENTRIES, L"", 220, 62, 284, 254,
                     WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_TABSTOP),
-        VisibleItem(L"Button", IDC_PLAN_CLEAR, L"clear plan", 10, 326, 90, 24, kButton),
-        Hidden(L"Button", IDC_TASK_SAVE, L"Save", 270, 326, 70, 24, kButton),
-        Hidden(L"Button", IDC_TASK_CANCEL, L"Cancel", 350, 326, 70, 24, kButton),
-        VisibleItem(L"Button", IDC_TASK_EXIT, L"Exit", 430, 326, 70, 24, kButton),
+        VisibleItem(L"Button", IDC_PLAN_CLEAR, L"clear plan", 10, 326, 90, 24, kEditorButton),
+        HiddenItem(L"Button", IDC_TASK_SAVE, L"Save", 270, 326, 70, 24, kEditorButton),
+        HiddenItem(L"Button", IDC_TASK_CANCEL, L"Cancel", 350, 326, 70, 24, kEditorButton),
+        VisibleItem(L"Button", IDC_TASK_EXIT, L"Exit", 430, 326, 70, 24, kEditorButton),
     };
     RegisterDialogTemplate(plan);
 }
@@ -128,9 +128,9 @@ void RegisterSelectTaskDialog()
     picker.fontName = L"MS Shell Dlg";
     picker.fontSize = 9;
     picker.items = {
-        VisibleItem(L"Button", IDC_SELECT_OK, L"OK", 120, 110, 80, 24, kButton),
-        Hidden(L"Static", IDC_SELECT_TASKS_HEADING, L"Mission", 10, 10, 160, 16, 0),
-        Hidden(L"Static", IDC_SELECT_PLANS_HEADING, L"MonitorProject", 10, 60, 160, 16, 0),
+        VisibleItem(L"Button", IDC_SELECT_OK, L"OK", 120, 110, 80, 24, kEditorButton),
+        HiddenItem(L"Static", IDC_SELECT_TASKS_HEADING, L"Mission", 10, 10, 160, 16, 0),
+        HiddenItem(L"Static", IDC_SELECT_PLANS_HEADING, L"MonitorProject", 10, 60, 160, 16, 0),
     };
     RegisterDialogTemplate(picker);
 }
@@ -148,8 +148,8 @@ void RegisterSaveDialogs()
     task.items = {
         VisibleItem(L"Static", -1, L"Name", 14, 20, 50, 16, 0),
         VisibleItem(L"Edit", IDC_SAVE_TASK_NAME, L"", 70, 16, 214, 22, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP),
-        VisibleItem(L"Button", IDC_SAVE_TASK_SAVE, L"Save", 124, 58, 76, 24, kButton),
-        VisibleItem(L"Button", IDC_SAVE_TASK_CANCEL, L"Cancel", 208, 58, 76, 24, kButton),
+        VisibleItem(L"Button", IDC_SAVE_TASK_SAVE, L"Save", 124, 58, 76, 24, kEditorButton),
+        VisibleItem(L"Button", IDC_SAVE_TASK_CANCEL, L"Cancel", 208, 58, 76, 24, kEditorButton),
     };
     RegisterDialogTemplate(task);
 
@@ -163,7 +163,7 @@ void RegisterSaveDialogs()
     model.fontSize = 9;
     model.items = {
         VisibleItem(L"Edit", IDC_SAVE_VMS_NAME, L"", 16, 16, 268, 22, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP),
-        VisibleItem(L"Button", IDC_SAVE_VMS_OK, L"OK", 112, 58, 76, 24, kButton),
+        VisibleItem(L"Button", IDC_SAVE_VMS_OK, L"OK", 112, 58, 76, 24, kEditorButton),
     };
     RegisterDialogTemplate(model);
 }
@@ -194,9 +194,9 @@ void RegisterTaskMenu()
 void RegisterTaskEditorResources()
 {
     static const bool registered = [] {
-        RegisterTaskDialog();
+        RegisterTaskEditorDialog();
         RegisterTaskMenu();
-        RegisterPlanDialog();
+        RegisterPlanEditorDialog();
         RegisterMonitorDialog();
         RegisterSelectTaskDialog();
         RegisterSaveDialogs();
