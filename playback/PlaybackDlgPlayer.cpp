@@ -34,7 +34,7 @@ constexpr PlayerKind kPlayerKinds[] = {
     {"bk", 5, VELA_DEV_BK},       {"qy", 6, VELA_DEV_QY},   {"tvt", 7, VELA_DEV_QY},
 };
 
-CVelaMPlayer* Player()
+CVelaMPlayer* PlaybackPlayer()
 {
     return CVelaMPlayer::Instance(true);
 }
@@ -82,7 +82,7 @@ int CPlaybackDlg::StartPlayerFile(int window, const tagWindowRecordFile& entry, 
             state.playerKind = kind.kind;
             deviceType = kind.deviceType;
         }
-    CVelaMPlayer* player = Player();
+    CVelaMPlayer* player = PlaybackPlayer();
     if (fresh && start == 0 && state.playState == kPlayPaused && state.playerChannel >= 0 &&
         entry.fileId == state.currentFileId) {
         player->Pause(state.playerChannel, 0);
@@ -125,7 +125,7 @@ void CPlaybackDlg::ClosePlayer(int window)
     tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
     if (state.playerChannel < 0)
         return;
-    CVelaMPlayer* player = Player();
+    CVelaMPlayer* player = PlaybackPlayer();
     player->StopPlay(state.playerChannel);
     player->CloseFile(state.playerChannel);
     player->DelVelaDChannel(state.playerChannel);
@@ -136,7 +136,7 @@ void CPlaybackDlg::PlayerSeek(int window, const tagRecordFile& item, std::int64_
 {
     const tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
     if (state.playerChannel >= 0)
-        Player()->SetPlayPos(state.playerChannel, FractionAt(item, time));
+        PlaybackPlayer()->SetPlayPos(state.playerChannel, FractionAt(item, time));
 }
 
 LRESULT CPlaybackDlg::OnPlayerNotify(WPARAM, LPARAM lParam)
@@ -188,7 +188,7 @@ void CPlaybackDlg::ShowPlayerProgress()
         if (!IsPlatformRecord(window) || state.playerChannel < 0 || state.playState < kPlayPlaying ||
             PaneHandle(selectedWindow) != state.windowHandle || window != selectedWindow)
             continue;
-        CVelaMPlayer* player = Player();
+        CVelaMPlayer* player = PlaybackPlayer();
         // The played share of the file, from its played and total seconds, else its position.
         const DWORD fileTime = player->GetFileTime(state.playerChannel);
         int percent = 0;

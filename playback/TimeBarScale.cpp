@@ -5,7 +5,7 @@
 
 namespace {
 
-int Truncated(double value)
+int TruncatedPixels(double value)
 {
     return static_cast<int>(std::trunc(value));
 }
@@ -33,7 +33,7 @@ int DayMarkerX(int rightEdge, int hour, int minute)
 {
     if (rightEdge <= 0)
         return -1;
-    const int x = Truncated(kTimeBarLeft + DayPitch(rightEdge) * (hour + minute / 60.0));
+    const int x = TruncatedPixels(kTimeBarLeft + DayPitch(rightEdge) * (hour + minute / 60.0));
     return x >= 0 ? x : -1;
 }
 
@@ -41,7 +41,7 @@ int MinuteMarkerX(int rightEdge, int minute, int second)
 {
     if (rightEdge <= 0)
         return -1;
-    const int x = Truncated(kTimeBarLeft + MinutePitch(rightEdge) * (minute + second / 60.0));
+    const int x = TruncatedPixels(kTimeBarLeft + MinutePitch(rightEdge) * (minute + second / 60.0));
     return x >= 0 ? x : -1;
 }
 
@@ -51,8 +51,8 @@ bool DayBarTime(int rightEdge, int x, int& hour, int& minute)
         return false;
     const double pitch = DayPitch(rightEdge);
     const double d = x - kTimeBarLeft;
-    const int h = Truncated(d / pitch);
-    const int m = Truncated(std::trunc(d - h * pitch) / pitch * 60.0);
+    const int h = TruncatedPixels(d / pitch);
+    const int m = TruncatedPixels(std::trunc(d - h * pitch) / pitch * 60.0);
     if (h < 0 || h > 23 || m < 0 || m > 60)
         return false;
     hour = h;
@@ -66,8 +66,8 @@ bool MinuteBarTime(int rightEdge, int x, int& minute, int& second)
         return false;
     const double pitch = MinutePitch(rightEdge);
     const double d = x - kTimeBarLeft;
-    const int m = Truncated(d / pitch);
-    const int s = Truncated(std::trunc(d - m * pitch) / pitch * 60.0);
+    const int m = TruncatedPixels(d / pitch);
+    const int s = TruncatedPixels(std::trunc(d - m * pitch) / pitch * 60.0);
     if (m < 0 || m > 59 || s < 0 || s > 60)
         return false;
     minute = m;

@@ -35,9 +35,9 @@ namespace {
 
 constexpr int kDownloadTreeKinds = 1;
 constexpr int kDownloadStreamMask = 256;
-constexpr COLORREF kLabelText = RGB(160, 160, 160);
+constexpr COLORREF kDownloadLabelText = RGB(160, 160, 160);
 
-struct ColumnPlace {
+struct DownloadColumnPlace {
     const wchar_t* header;
     int width;
 };
@@ -45,7 +45,7 @@ struct ColumnPlace {
 // "23:59:59" needs, for the progress to show its percentage and a four-figure speed whole; the
 // progress bar ends within the list's 706 pixels, its scroll bar shown, so that a download's
 // progress shows without scrolling.
-constexpr ColumnPlace kColumns[] = {
+constexpr DownloadColumnPlace kDownloadColumns[] = {
     {L"NO.", 40},    {L"devicename", 80}, {L"channel", 40},    {L"begintime", 66}, {L"endtime", 66},
     {L"source", 60}, {L"type", 60},       {L"filelength", 70}, {L"Status", 80},    {L"Degree", 123},
 };
@@ -230,7 +230,7 @@ void CVideoDownloadDlg::InitList()
     fileList.textColor = host.SearchColour(L"VideoDownFileListCtrlCellTextColor", RGB(0, 0, 0));
     fileList.SetExtendedStyle(fileList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     int index = 0;
-    for (const ColumnPlace& column : kColumns)
+    for (const DownloadColumnPlace& column : kDownloadColumns)
         fileList.InsertColumn(index++, T(column.header).c_str(), LVCFMT_CENTER, column.width);
     fileList.header.SetItemsOwnerDraw();
     if (fileList.header.GetSafeHwnd() != nullptr && fileList.header.GetItemCount() > kProgressColumn)
@@ -333,12 +333,12 @@ HBRUSH CVideoDownloadDlg::OnCtlColor(CDC* dc, CWnd* window, UINT kind)
     const HWND hwnd = window != nullptr ? window->GetSafeHwnd() : nullptr;
     if (hwnd != nullptr && (hwnd == startRadio.GetSafeHwnd() || hwnd == endRadio.GetSafeHwnd())) {
         dc->SetBkMode(TRANSPARENT);
-        dc->SetTextColor(kLabelText);
+        dc->SetTextColor(kDownloadLabelText);
         return radioBrush;
     }
     if (kind == CTLCOLOR_STATIC) {
         dc->SetBkMode(TRANSPARENT);
-        dc->SetTextColor(kLabelText);
+        dc->SetTextColor(kDownloadLabelText);
         return SkinBackgroundBrush(dc->GetSafeHdc(), hwnd, background, labelBrush);
     }
     if (kind == CTLCOLOR_EDIT || kind == CTLCOLOR_LISTBOX) {

@@ -50,7 +50,7 @@ std::uint32_t ReferenceTime(const tagWindowPlayState& state, const tagWindowReco
     return static_cast<std::uint32_t>(reference < 0 ? time : reference);
 }
 
-int MinuteOfDay(std::int64_t time)
+int RecordMinuteOfDay(std::int64_t time)
 {
     std::tm local{};
     if (!PlatformLocalTime(static_cast<std::time_t>(time), &local))
@@ -126,8 +126,8 @@ void tagWindowPlayState::BuildDayTimeline(DayTimeline& out) const
         const EntryDays days = DaysOf(entry);
         if (days.end < searchDay || days.begin > searchDay)
             continue;
-        const int first = days.begin < searchDay ? 0 : MinuteOfDay(RecordBegin(entry.recordFile));
-        const int last = days.end > searchDay ? kDayMinutes - 1 : MinuteOfDay(RecordEnd(entry.recordFile));
+        const int first = days.begin < searchDay ? 0 : RecordMinuteOfDay(RecordBegin(entry.recordFile));
+        const int last = days.end > searchDay ? kDayMinutes - 1 : RecordMinuteOfDay(RecordEnd(entry.recordFile));
         if (first > last)
             continue;
         const auto type = static_cast<std::uint8_t>(std::clamp(entry.typeCode, 0, 255));
