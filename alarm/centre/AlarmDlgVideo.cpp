@@ -18,9 +18,9 @@ enum : DISPID {
     kGridMouseUp = -606,  // the grid's own number for its mouse-up event
 };
 
-constexpr UINT kMenuTalk = 32821;
-constexpr UINT kMenuSendToRemote = 32811;
-constexpr UINT kMenuMapToVms = 32797;
+constexpr UINT kVideoMenuTalk = 32821;
+constexpr UINT kVideoMenuSendToRemote = 32811;
+constexpr UINT kVideoMenuMapToVms = 32797;
 constexpr UINT kMenuSendToPlayback = 32847;
 
 }  // namespace
@@ -103,8 +103,9 @@ void CAlarmDlg::UpdateVideoMenu()
                 break;
             }
     }
-    menu->DeleteMenu(kMenuMapToVms, MF_BYCOMMAND);
-    menu->ModifyMenu(kMenuSendToRemote, MF_BYCOMMAND | MF_STRING, kMenuSendToRemote, host.Translate(L"send_to_remote"));
+    menu->DeleteMenu(kVideoMenuMapToVms, MF_BYCOMMAND);
+    menu->ModifyMenu(kVideoMenuSendToRemote, MF_BYCOMMAND | MF_STRING, kVideoMenuSendToRemote,
+                     host.Translate(L"send_to_remote"));
     menu->ModifyMenu(kMenuSendToPlayback, MF_BYCOMMAND | MF_STRING, kMenuSendToPlayback,
                      host.Translate(L"send_to_playback"));
     menu->EnableMenuItem(kMenuSendToPlayback, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
@@ -120,20 +121,20 @@ void CAlarmDlg::UpdateVideoMenu()
         talkButton->EnableWindow(enabled);
     };
     if (device != nullptr && device->extraNumber2 == 0) {
-        menu->ModifyMenu(kMenuTalk, MF_BYCOMMAND | MF_STRING, kMenuTalk, host.Translate(L"Start Talk"));
-        menu->EnableMenuItem(kMenuTalk, MF_BYCOMMAND | MF_GRAYED);
+        menu->ModifyMenu(kVideoMenuTalk, MF_BYCOMMAND | MF_STRING, kVideoMenuTalk, host.Translate(L"Start Talk"));
+        menu->EnableMenuItem(kVideoMenuTalk, MF_BYCOMMAND | MF_GRAYED);
         setTalkButton(false, false);
         return;
     }
     if (talk == 1) {
-        menu->ModifyMenu(kMenuTalk, MF_BYCOMMAND | MF_STRING, kMenuTalk, host.Translate(L"VoiceTalkConning"));
-        menu->EnableMenuItem(kMenuTalk, MF_BYCOMMAND | MF_GRAYED);
+        menu->ModifyMenu(kVideoMenuTalk, MF_BYCOMMAND | MF_STRING, kVideoMenuTalk, host.Translate(L"VoiceTalkConning"));
+        menu->EnableMenuItem(kVideoMenuTalk, MF_BYCOMMAND | MF_GRAYED);
         setTalkButton(false, false);
         return;
     }
-    menu->ModifyMenu(kMenuTalk, MF_BYCOMMAND | MF_STRING, kMenuTalk,
+    menu->ModifyMenu(kVideoMenuTalk, MF_BYCOMMAND | MF_STRING, kVideoMenuTalk,
                      host.Translate(talk > 1 ? L"Close Talk" : L"Start Talk"));
-    menu->EnableMenuItem(kMenuTalk, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+    menu->EnableMenuItem(kVideoMenuTalk, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
     setTalkButton(talk > 1, enable);
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::wstring AnsiText(const char* text, std::size_t size)
+std::wstring AnsiWide(const char* text, std::size_t size)
 {
     const std::size_t length = strnlen(text, size);
     if (length == 0)
@@ -27,9 +27,9 @@ std::wstring AnsiText(const char* text, std::size_t size)
 }
 
 template <std::size_t N>
-std::wstring AnsiText(const char (&field)[N])
+std::wstring AnsiWide(const char (&field)[N])
 {
-    return AnsiText(field, N);
+    return AnsiWide(field, N);
 }
 
 std::string ToCodePage(const std::wstring& text, UINT codePage)
@@ -101,7 +101,7 @@ int AlarmLogChannel(int logType, int channel, int sourceKind)
 CString MakeAlarmLogKey(const char* sourceId, int channel, int logType)
 {
     CString key;
-    key.Format(L"%s&%d&%d", AnsiText(sourceId, 32).c_str(), channel, logType);
+    key.Format(L"%s&%d&%d", AnsiWide(sourceId, 32).c_str(), channel, logType);
     return key;
 }
 
@@ -113,9 +113,9 @@ std::wstring FormatAlarmLogLine(const tagAlarmLogRecord& record,
         line += text;
         line += L"/t";
     };
-    field(AnsiText(record.sourceName) + L"(" + AnsiText(record.sourceId) + L")");
-    field(AnsiText(record.channelName) + L"(" + std::to_wstring(record.channel) + L")");
-    field(AnsiText(record.department));
+    field(AnsiWide(record.sourceName) + L"(" + AnsiWide(record.sourceId) + L")");
+    field(AnsiWide(record.channelName) + L"(" + std::to_wstring(record.channel) + L")");
+    field(AnsiWide(record.department));
     const wchar_t* kind = KindKey(record.type);
     field(kind != nullptr ? std::wstring(translate(kind).GetString()) : std::wstring());
     field(TimeText(record.appearTime));
@@ -126,9 +126,9 @@ std::wstring FormatAlarmLogLine(const tagAlarmLogRecord& record,
     for (const tagAlarmLogCamera& camera : record.cameras) {
         if (camera.id < 1 || camera.id > 4)
             continue;
-        slots[camera.id - 1] = AnsiText(camera.deviceName) + L"(" + AnsiText(camera.devid) + L")&" +
-                               AnsiText(camera.channelName) + L"(" + std::to_wstring(camera.chlindex) + L")&" +
-                               AnsiText(camera.department) + L"&" + AnsiText(camera.kindCode);
+        slots[camera.id - 1] = AnsiWide(camera.deviceName) + L"(" + AnsiWide(camera.devid) + L")&" +
+                               AnsiWide(camera.channelName) + L"(" + std::to_wstring(camera.chlindex) + L")&" +
+                               AnsiWide(camera.department) + L"&" + AnsiWide(camera.kindCode);
     }
     for (const std::wstring& slot : slots)
         field(slot);
@@ -146,8 +146,8 @@ CString AlarmLogFilePath(const CString& programFolder, const std::string& server
         month = fields.tm_mon + 1;
         day = fields.tm_mday;
     }
-    const CString server = SafeFileNamePart(CString(AnsiText(serverAddress.c_str(), serverAddress.size()).c_str()));
-    const CString user = SafeFileNamePart(CString(AnsiText(userName.c_str(), userName.size()).c_str()));
+    const CString server = SafeFileNamePart(CString(AnsiWide(serverAddress.c_str(), serverAddress.size()).c_str()));
+    const CString user = SafeFileNamePart(CString(AnsiWide(userName.c_str(), userName.size()).c_str()));
     CString path;
     path.Format(L"%sAlarm\\%s\\%s_%s_%04d-%02d-%02d.txt", programFolder.GetString(), user.GetString(),
                 server.GetString(), user.GetString(), year, month, day);
@@ -352,7 +352,7 @@ bool CAlarmLogBook::WriteAlarmLogLine(const tagAlarmLogRecord& record)
     const CString folder = host.ProgramFolder() + L"Alarm";
     ::CreateDirectoryW(folder, nullptr);
     const CString userFolder =
-        folder + L"\\" + SafeFileNamePart(CString(AnsiText(userName.c_str(), userName.size()).c_str()));
+        folder + L"\\" + SafeFileNamePart(CString(AnsiWide(userName.c_str(), userName.size()).c_str()));
     ::CreateDirectoryW(userFolder, nullptr);
     const CString path = AlarmLogFilePath(host.ProgramFolder(), serverAddress, userName, record.appearTime);
     FILE* file = _wfopen(path, L"ab");

@@ -55,7 +55,7 @@ void CopyName(char (&field)[N], std::string_view text)
     CopyFixedText(field, ValidText(text));
 }
 
-std::wstring LocalTimeText(std::int64_t time)
+std::wstring SearchTimeText(std::int64_t time)
 {
     std::tm fields{};
     if (!PlatformLocalTime(static_cast<std::time_t>(time), &fields))
@@ -78,7 +78,7 @@ void CAlarmCentreSnapshot::GetPendingLogRecords(const char* sourceId, int channe
 
 std::wstring AlarmResultKey(const tagAlarmLogRecord& record, int counter)
 {
-    std::wstring key = LocalTimeText(record.appearTime);
+    std::wstring key = SearchTimeText(record.appearTime);
     key += L'_';
     key += Utf8ToWide(FieldText(record.sourceId));
     key +=
@@ -136,7 +136,7 @@ bool SplitAlarmLogName(std::string_view field, std::string& name, std::string& i
 CAlarmSearchJob::CAlarmSearchJob(tagAlarmSearchCriteria criteria, std::shared_ptr<IAlarmRecordQuery> centre)
     : criteria(std::move(criteria)), centre(std::move(centre))
 {
-    const std::wstring day = LocalTimeText(this->criteria.start).substr(0, 10);
+    const std::wstring day = SearchTimeText(this->criteria.start).substr(0, 10);
     dayText = WideToUtf8(day);
 }
 

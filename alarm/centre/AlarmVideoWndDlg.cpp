@@ -76,7 +76,7 @@ const wchar_t* KindKey(int kind, int sourceKind)
 }
 
 // A linked camera's preset: its point text read as a decimal number.
-int PresetNumber(const char (&point)[32])
+int CameraPresetNumber(const char (&point)[32])
 {
     char text[33] = {};
     std::memcpy(text, point, sizeof point);
@@ -405,7 +405,7 @@ void CAlarmVideoWndDlg::SwitchToRow(int row, bool withText)
         video.linkedChannel = camera.chlindex;
         video.windowId = static_cast<std::int32_t>(window);
         tagTaskStep step = AlarmPaneStep(TASK_ACTION_OPEN, video.windowId, video.linkedDeviceId, video.linkedChannel);
-        step.preset = PresetNumber(camera.point);
+        step.preset = CameraPresetNumber(camera.point);
         PostPaneStep(taskSteps, step);
         openVideos.push_back(video);
     }
