@@ -137,29 +137,34 @@ set(VELA_UNITY_TEST_BATCH 16 CACHE STRING "Sources of a test program a batch (0:
 # for more files. The files listed here are compiled alone: they call the C library's swprintf by
 # its plain or std:: name, which the window system's text header, included by a file before them,
 # would turn into the window system's own; include libjpeg, whose INT32 clashes with the window
-# system's, or X11, whose macros (None, Status, Bool) clash with names of other files; or (the
-# platform core's) keep file-local names that another file of their library also defines (a batch
-# would fail with "redefinition"). A file that later gets such a name fails the build the same way:
-# give the helper a name of its own, or add the file here.
+# system's, or X11, whose macros (None, Status, Bool) and Window type clash with names of other
+# files; or (the platform core's) keep file-local names that another file of their library also
+# defines (a batch would fail with "redefinition"). A file that later gets such a name fails the
+# build the same way: give the helper a name of its own, or add the file here.
 option(VELA_UNITY_LIBRARIES "Libraries compiled in batches of their sources" ON)
 set(VELA_COMPILED_ALONE
   live/RecordPlanService.cpp
   platform/core/src/CTimeFormat.cpp platform/core/src/Files.cpp platform/core/src/Process.cpp
   platform/core/src/Profile.cpp platform/core/src/TextScan.cpp platform/core/src/WinThread.cpp
   platform/cximage/src/Jpeg.cpp
-  platform/ui/automation/ControlAutomation.cpp platform/ui/backend/X11Clipboard.cpp
+  platform/ui/automation/ControlAutomation.cpp
+  platform/ui/backend/X11Backend.cpp platform/ui/backend/X11Clipboard.cpp platform/ui/backend/X11Keyboard.cpp
   platform/ui/user/OleVariant.cpp
   platform/velamplayer/src/JpegEncode.cpp
   playback/LocalFilePlayer.cpp playback/LocalPlayerRules.cpp playback/RecordSearch.cpp
   playback/SliceCutting.cpp)
 list(TRANSFORM VELA_COMPILED_ALONE PREPEND ${PROJECT_SOURCE_DIR}/)
+# As with the test programs, a library compiled as one unit (0) takes less CPU again but leaves the
+# cores fewer units to share: tools/test.sh takes one unit where it has few cores. Its file-local
+# names are then apart only if each file of the library gives its own a name of its own.
+set(VELA_UNITY_LIBRARY_BATCH 16 CACHE STRING "Sources of a library a batch (0: the whole library)")
 
 # vela_unity_library(<target> <source>...): <target> compiled in batches, but for the files above.
 function(vela_unity_library target)
   if(NOT VELA_UNITY_LIBRARIES)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELA_UNITY_LIBRARY_BATCH})
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   foreach(source IN LISTS ARGN)
     if(source IN_LIST VELA_COMPILED_ALONE)

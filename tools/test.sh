@@ -15,10 +15,12 @@ tools/check-format.sh
 jobs=$(nproc)
 build=build/test
 # On a few cores the CPU decides the run's time, not how many units there are to share the cores:
-# each test program is compiled as one unit there, which saves a third of its batches' time.
-test_batch=16
-[[ $jobs -le 4 ]] && test_batch=0
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELA_UNITY_TEST_BATCH=$test_batch >/dev/null
+# each test program and each library is compiled as one unit there, which saves a third of a test
+# program's batches' time and a good part of a large library's.
+unity_batch=16
+[[ $jobs -le 4 ]] && unity_batch=0
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELA_UNITY_TEST_BATCH=$unity_batch \
+  -DVELA_UNITY_LIBRARY_BATCH=$unity_batch >/dev/null
 
 # The background runs get process groups of their own (job control), so that a failure on the way
 # stops them with everything they started. Not sessions of their own (setsid): the kernel schedules
@@ -64,8 +66,9 @@ fuzz_build=$!
 # instantiating the test framework's templates, which a unit does once for all its batches (two
 # fifths less for the program). A program's tests keep file-local names of their own, so its batches
 # can share a unit; a library's files keep them apart only within a batch, so a library's batches
-# are checked one by one, as they are built. A unit that fails is checked again batch by batch, as
-# the build compiles it, so that only an error the build would give fails the check.
+# are checked as they are built (a library as one unit where the build takes one). A unit that
+# fails is checked again batch by batch, as the build compiles it, so that only an error the build
+# would give fails the check.
 clang_units() {
   awk '
     / -c [^ ]*\/Unity\/unity_[0-9]+_cxx\.cxx$/ && /vela_pch_test/ {
@@ -99,7 +102,7 @@ clang_tree=build/clang
 # tools/deps.sh installs clang, so a missing one fails the run instead of skipping the compile.
 {
   CC=clang CXX=clang++ cmake -S . -B "$clang_tree" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 \
-    -DCMAKE_CXX_FLAGS_DEBUG=-O0 &&
+    -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DVELA_UNITY_LIBRARY_BATCH=$unity_batch &&
     targets=$(ninja -C "$clang_tree" -t targets all) &&
     nice -n 19 ninja -C "$clang_tree" -j "$jobs" $(sed -n 's/^\(.*\.pch\): .*/\1/p' <<<"$targets") &&
     ninja -C "$clang_tree" -t commands -s $(sed -n 's/^\(.*\.o\): C\(XX\)\{0,1\}_COMPILER_.*/\1/p' <<<"$targets") |
