@@ -19,7 +19,13 @@ build=build/test
 # program's batches' time and a good part of a large library's.
 unity_batch=16
 [[ $jobs -le 4 ]] && unity_batch=0
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELA_UNITY_TEST_BATCH=$unity_batch \
+# CI's clone (.ci/run) is built, tested once and thrown away: nobody steps through it, and a crash's
+# backtrace is made from the unwind tables. Without line tables it compiles in a tenth less CPU; a
+# developer's tree keeps them.
+debug_info=-g
+[[ -n ${VELA_CI_CLONE:-} ]] && debug_info=-g0
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=$debug_info \
+  -DCMAKE_CXX_FLAGS_DEBUG=$debug_info -DVELA_UNITY_TEST_BATCH=$unity_batch \
   -DVELA_UNITY_LIBRARY_BATCH=$unity_batch >/dev/null
 
 # The background runs get process groups of their own (job control), so that a failure on the way
