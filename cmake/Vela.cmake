@@ -159,6 +159,14 @@ list(TRANSFORM VELA_COMPILED_ALONE PREPEND ${PROJECT_SOURCE_DIR}/)
 # names are then apart only if each file of the library gives its own a name of its own.
 set(VELA_UNITY_LIBRARY_BATCH 16 CACHE STRING "Sources of a library a batch (0: the whole library)")
 
+# Libraries a Debug tree compiles with light optimisation (-O1) all the same: the tests that drive
+# the program's windows spend most of their CPU in the window system's unoptimised standard-library
+# code (a language's window tour: 11 CPU-s with it at -O0, 5 at -O1, for 14 CPU-s more of its
+# compile). tools/test.sh names the window system for CI's clone, built and tested once; a
+# developer's tree keeps it at -O0 for the debugger. Such a library takes no precompiled header:
+# the shared one is made without optimisation, whose macros (__OPTIMIZE__) must match.
+set(VELA_OPTIMIZED_LIBRARIES "" CACHE STRING "Libraries compiled at -O1 in a Debug tree (a ;-list of targets)")
+
 # vela_unity_library(<target> <source>...): <target> compiled in batches, but for the files above.
 function(vela_unity_library target)
   if(NOT VELA_UNITY_LIBRARIES)
@@ -221,6 +229,10 @@ function(vela_library target)
   endif()
   vela_precompiled(${target} LIBRARY)
   vela_unity_library(${target} ${sources})
+  if(target IN_LIST VELA_OPTIMIZED_LIBRARIES AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -O1)
+    set_target_properties(${target} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+  endif()
 endfunction()
 
 # vela_part_library(<target> SOURCES <file>... [INCLUDE <dir>...] LINK <lib>...)

@@ -22,11 +22,17 @@ unity_batch=16
 # CI's clone (.ci/run) is built, tested once and thrown away: nobody steps through it, and a crash's
 # backtrace is made from the unwind tables. Without line tables it compiles in a tenth less CPU; a
 # developer's tree keeps them.
+# The window system is compiled at -O1 there too: the tests that drive the program's windows spend
+# most of their CPU in its unoptimised code (cmake/Vela.cmake, VELA_OPTIMIZED_LIBRARIES).
 debug_info=-g
-[[ -n ${VELA_CI_CLONE:-} ]] && debug_info=-g0
+optimized=
+if [[ -n ${VELA_CI_CLONE:-} ]]; then
+  debug_info=-g0
+  optimized=platform_ui
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=$debug_info \
   -DCMAKE_CXX_FLAGS_DEBUG=$debug_info -DVELA_UNITY_TEST_BATCH=$unity_batch \
-  -DVELA_UNITY_LIBRARY_BATCH=$unity_batch >/dev/null
+  -DVELA_UNITY_LIBRARY_BATCH=$unity_batch -DVELA_OPTIMIZED_LIBRARIES=$optimized >/dev/null
 
 # The background runs get process groups of their own (job control), so that a failure on the way
 # stops them with everything they started. Not sessions of their own (setsid): the kernel schedules
