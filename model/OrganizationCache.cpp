@@ -41,14 +41,30 @@ struct IndexCounts {
     std::size_t otherChildren = 0;  // alarm hosts' and iDms nodes' own children
 };
 
+// A device's memory is asked for this many devices before the walk reaches it. A department's
+// devices lie where the copy made them, in the order the site lists its devices: at a large site
+// that lists them taking turns among its departments, hundreds of kilobytes apart, and the index
+// fill's walks (by department, then by id) met a miss at every field they read of each device.
+constexpr std::size_t kFetchedAhead = 4;
+
+void FetchAhead(const CFLDevice* device)
+{
+    const char* at = reinterpret_cast<const char*>(device);
+    for (std::size_t offset = 0; offset < sizeof(CFLDevice); offset += 64)
+        __builtin_prefetch(at + offset);
+}
+
 void CountDepartment(CFLDepartment* department, IndexCounts& counts)
 {
     ++counts.departments;
     for (CFLDepartment* child : DepartmentsOf(department))
         CountDepartment(child, counts);
-    for (CFLDevice* device : DevicesOf(department)) {
+    const std::vector<CFLDevice*> devices = DevicesOf(department);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        if (i + kFetchedAhead < devices.size())
+            FetchAhead(devices[i + kFetchedAhead]);
         ++counts.devices;
-        counts.channels += static_cast<std::size_t>(device->GetChannelCount());
+        counts.channels += static_cast<std::size_t>(devices[i]->GetChannelCount());
     }
     for (CFLAlarmHost* host : AlarmHostsOf(department)) {
         ++counts.alarmHosts;
@@ -102,13 +118,12 @@ void COrganizationCache::Indexes::Fill(CFLXmlNode* root)
     parentIndex.Reserve(counts.devices + counts.channels + counts.alarmHosts + counts.idms + counts.otherChildren);
     deviceFacts.reserve(counts.devices);
     departmentFacts.reserve(counts.departments);
-    // One list for every device's channels, walked in one go instead of a call for each.
-    std::vector<CFLChannel*> channels;
+    WalkLists lists;
     if (int key = root->FirstDepartmentId(); key != -1) {
         for (CFLDepartment* department = root->GetDepartment(key);
              department != nullptr && root->IsDepartmentCursorValid(); department = root->NextDepartment()) {
             departmentIndex.Add(department->departmentId, department);
-            AddDepartment(department, channels);
+            AddDepartment(department, lists);
         }
     }
     Seal();
@@ -136,7 +151,11 @@ void COrganizationCache::Indexes::Seal()
     else
         parentIndex.Seal();
     channelCounts.reserve(static_cast<std::size_t>(std::distance(deviceIndex.begin(), deviceIndex.end())));
-    for (const auto& [key, device] : deviceIndex) {
+    const auto indexed = deviceIndex.end();
+    for (auto it = deviceIndex.begin(); it != indexed; ++it) {
+        if (indexed - it > static_cast<std::ptrdiff_t>(kFetchedAhead))
+            FetchAhead(it[kFetchedAhead].second);
+        CFLDevice* device = it->second;
         DeviceChannelCount& entry = channelCounts.emplace_back();
         std::memcpy(entry.deviceId, device->deviceId, sizeof entry.deviceId);
         entry.deviceId[sizeof entry.deviceId - 1] = '\0';
@@ -233,28 +252,39 @@ int COrganizationCache::RebuildForNotice()
     return Rebuild();
 }
 
-void COrganizationCache::Indexes::AddDepartment(CFLDepartment* department, std::vector<CFLChannel*>& channels)
+void COrganizationCache::Indexes::AddDepartment(CFLDepartment* department, WalkLists& lists)
 {
     if (int key = department->FirstDepartmentId(); key != -1) {
         for (CFLDepartment* child = department->GetDepartment(key);
              child != nullptr && department->IsDepartmentCursorValid(); child = department->NextDepartment()) {
             departmentIndex.Add(child->departmentId, child);
-            AddDepartment(child, channels);
+            AddDepartment(child, lists);
         }
     }
     const std::size_t firstFacts = deviceFacts.size();
-    if (int key = department->FirstDeviceId(); key != -1) {
-        for (CFLDevice* device = department->GetDevice(key); device != nullptr && department->IsDeviceCursorValid();
-             device = department->NextDevice()) {
-            parentIndex.Add(AddressOf(device), department);
-            deviceIndex.Add(FieldText(device->deviceId), device);
-            deviceFacts.push_back(device->WalkFacts());
-            ChannelsOf(device, channels);
-            for (CFLChannel* channel : channels) {
-                parentIndex.Add(AddressOf(channel), device);
-                channelIndex.Add(channel->channelId, channel);
-            }
+    std::vector<CFLDevice*>& devices = lists.devices;
+    devices.clear();
+    department->AppendDevices(devices);
+    if (!devices.empty())
+        ChannelsOf(devices.front(), lists.channels);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        if (i + kFetchedAhead < devices.size())
+            FetchAhead(devices[i + kFetchedAhead]);
+        // The next device's channels are asked for while this one is indexed.
+        if (i + 1 < devices.size()) {
+            ChannelsOf(devices[i + 1], lists.nextChannels);
+            for (const CFLChannel* channel : lists.nextChannels)
+                __builtin_prefetch(channel);
         }
+        CFLDevice* device = devices[i];
+        parentIndex.Add(AddressOf(device), department);
+        deviceIndex.Add(FieldText(device->deviceId), device);
+        deviceFacts.push_back(device->WalkFacts());
+        for (CFLChannel* channel : lists.channels) {
+            parentIndex.Add(AddressOf(channel), device);
+            channelIndex.Add(channel->channelId, channel);
+        }
+        lists.channels.swap(lists.nextChannels);
     }
     departmentFacts[department] = {firstFacts, deviceFacts.size()};
     if (int key = department->FirstServerId(); key != -1) {

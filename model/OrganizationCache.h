@@ -189,7 +189,15 @@ private:
         void Fill(CFLXmlNode* root);
 
     private:
-        void AddDepartment(CFLDepartment* department, std::vector<CFLChannel*>& channels);
+        // Lists reused from department to department and device to device, each walked in one go
+        // instead of a call for each child: a department's devices, a device's channels and the
+        // next device's.
+        struct WalkLists {
+            std::vector<CFLDevice*> devices;
+            std::vector<CFLChannel*> channels;
+            std::vector<CFLChannel*> nextChannels;
+        };
+        void AddDepartment(CFLDepartment* department, WalkLists& lists);
         void Seal();
     };
     // A copy of the library's tree, the notices queued before it was taken, and its indexes once
