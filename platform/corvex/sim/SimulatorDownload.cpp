@@ -41,7 +41,7 @@ int KiloBytesOf(std::uint64_t bytes) { return static_cast<int>(std::min<std::uin
 
 void CorvexSimulator::HandleStartDownload(const LogicCommand& record)
 {
-    const std::string deviceId(record.deviceId, strnlen(record.deviceId, sizeof record.deviceId));
+    const std::string deviceId = Text(record.deviceId, sizeof record.deviceId);
     // The record block comes back with the answer, whatever the answer is.
     const auto* file = static_cast<const LogicRecordFile*>(Handle32ToPtr(static_cast<std::uint32_t>(record.part1)));
     const std::string name = LocalName(record);
@@ -128,7 +128,7 @@ void CorvexSimulator::DownloadTick(std::uint64_t expectedSession, const ChannelK
 
 void CorvexSimulator::HandleStopDownload(const LogicCommand& record)
 {
-    const std::string deviceId(record.deviceId, strnlen(record.deviceId, sizeof record.deviceId));
+    const std::string deviceId = Text(record.deviceId, sizeof record.deviceId);
     RecordDownload stopped;
     bool running = false;
     {

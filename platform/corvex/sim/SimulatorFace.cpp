@@ -24,11 +24,6 @@ constexpr std::uint32_t kFaceIntervalMs = 3000;
 constexpr int kFaceWidth = 96;
 constexpr int kFaceHeight = 112;
 
-std::string DeviceIdOf(const LogicCommand& record)
-{
-    return std::string(record.deviceId, strnlen(record.deviceId, 32));
-}
-
 LogicCommand FaceRecord(int code, int result, int channel, std::int32_t detection, const std::string& deviceId)
 {
     LogicCommand record = MakeLogicCommand(code);
@@ -146,7 +141,7 @@ std::filesystem::path CorvexSimulator::FaceFolderLocked() const
 
 void CorvexSimulator::HandleFaceDetectStart(const LogicCommand& record)
 {
-    const std::string deviceId = DeviceIdOf(record);
+    const std::string deviceId = Text(record.deviceId, sizeof record.deviceId);
     int result = 0;
     std::int32_t detection = 0;
     std::uint64_t current = 0;
@@ -217,7 +212,7 @@ void CorvexSimulator::FaceTick(std::uint64_t expectedSession, const ChannelKey& 
 
 void CorvexSimulator::HandleFaceDetectStop(const LogicCommand& record)
 {
-    const std::string deviceId = DeviceIdOf(record);
+    const std::string deviceId = Text(record.deviceId, sizeof record.deviceId);
     {
         std::lock_guard<std::mutex> guard(lock);
         CountRequestLocked(record.code);

@@ -77,7 +77,7 @@ DWORD LocalRecording::Run()
 
 void CorvexSimulator::HandleStartLocalRecord(const LogicCommand& record)
 {
-    const std::string deviceId(record.deviceId, strnlen(record.deviceId, sizeof record.deviceId));
+    const std::string deviceId = Text(record.deviceId, sizeof record.deviceId);
     const int channel = record.value;
     const std::string file = PathOf(record);
     int result = 0;
@@ -96,7 +96,7 @@ void CorvexSimulator::HandleStartLocalRecord(const LogicCommand& record)
 
 void CorvexSimulator::HandleStopLocalRecord(const LogicCommand& record)
 {
-    const std::string deviceId(record.deviceId, strnlen(record.deviceId, sizeof record.deviceId));
+    const std::string deviceId = Text(record.deviceId, sizeof record.deviceId);
     const int channel = record.value;
     std::string file = PathOf(record);
     int result = 0;

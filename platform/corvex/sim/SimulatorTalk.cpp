@@ -23,11 +23,6 @@ constexpr std::size_t kTalkPathBytes = 1024;
 // How many texts of each Tunnel code the site keeps, the newest last.
 constexpr std::size_t kKeptTunnelTexts = 16;
 
-std::string TalkDeviceIdOf(const LogicCommand& record)
-{
-    return std::string(record.deviceId, strnlen(record.deviceId, sizeof record.deviceId));
-}
-
 LogicCommand TalkAnswer(int code, int result, int deviceLevel, const std::string& deviceId, int channel)
 {
     LogicCommand answer = MakeLogicCommand(code);
@@ -62,7 +57,7 @@ int CorvexSimulator::TalkRefusalLocked(const std::string& deviceId, int channel)
 
 void CorvexSimulator::HandleStartTalk(const LogicCommand& record)
 {
-    const std::string deviceId = TalkDeviceIdOf(record);
+    const std::string deviceId = Text(record.deviceId, sizeof record.deviceId);
     const int deviceLevel = record.kind;
     int result = 0;
     {
@@ -77,7 +72,7 @@ void CorvexSimulator::HandleStartTalk(const LogicCommand& record)
 
 void CorvexSimulator::HandleStopTalk(const LogicCommand& record)
 {
-    const std::string deviceId = TalkDeviceIdOf(record);
+    const std::string deviceId = Text(record.deviceId, sizeof record.deviceId);
     int result = 0;
     std::unique_ptr<SiteTalk> ended;
     int deviceLevel = record.kind;
@@ -100,7 +95,7 @@ void CorvexSimulator::HandleStopTalk(const LogicCommand& record)
 
 void CorvexSimulator::HandleTalkRecord(const LogicCommand& record, bool start)
 {
-    const std::string deviceId = TalkDeviceIdOf(record);
+    const std::string deviceId = Text(record.deviceId, sizeof record.deviceId);
     const char* text = reinterpret_cast<const char*>(&record) + kTalkPathOffset;
     const std::string path(text, strnlen(text, kTalkPathBytes));
     std::unique_ptr<LocalRecording> stopped;
