@@ -112,7 +112,7 @@ bool WholeFileWriter::Open(const std::string& path, WholeFileMode mode)
     return true;
 }
 
-bool WholeFileWriter::Commit()
+bool WholeFileWriter::Commit(WholeFileSync sync)
 {
     if (file == nullptr) {
         errno = EBADF;
@@ -127,7 +127,8 @@ bool WholeFileWriter::Commit()
     note(std::ferror(file) == 0);
     note(std::fflush(file) == 0);
     note(::fchmod(fileno(file), modeBits) == 0);
-    note(::fsync(fileno(file)) == 0);
+    if (sync == WholeFileSync::Durable)
+        note(::fsync(fileno(file)) == 0);
     // The last buffered bytes reach the file system only here: on a full disk this is where a small
     // file fails.
     note(std::fclose(file) == 0);
@@ -141,7 +142,8 @@ bool WholeFileWriter::Commit()
         return false;
     }
     temporary.clear();
-    SyncFolder(FolderOf(target));
+    if (sync == WholeFileSync::Durable)
+        SyncFolder(FolderOf(target));
     return true;
 }
 
@@ -159,14 +161,15 @@ void WholeFileWriter::Abandon()
     }
 }
 
-bool WriteWholeFile(const std::string& path, const std::function<bool(std::FILE*)>& print, WholeFileMode mode)
+bool WriteWholeFile(const std::string& path, const std::function<bool(std::FILE*)>& print, WholeFileMode mode,
+                    WholeFileSync sync)
 {
     WholeFileWriter writer;
     if (!writer.Open(path, mode))
         return false;
     if (!print(writer.File()))
         writer.MarkFailed();
-    return writer.Commit();
+    return writer.Commit(sync);
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view bytes, WholeFileMode mode)

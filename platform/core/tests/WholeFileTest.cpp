@@ -66,6 +66,13 @@ TEST_F(WholeFileTest, KilledSavesLeaveTheOldOrTheNewFileWhole)
                  return true;
              });
          }},
+        {"picture",
+         [](const std::string& path, const std::string& text) {
+             return WriteWholeFile(
+                 path,
+                 [&text](std::FILE* file) { return std::fwrite(text.data(), 1, text.size(), file) == text.size(); },
+                 WholeFileMode::KeepOrDefault, WholeFileSync::AppearWhole);
+         }},
     };
     for (const Case& c : cases) {
         const std::string path = root + "/" + c.what + ".bin";
@@ -86,7 +93,7 @@ TEST_F(WholeFileTest, KilledSavesLeaveTheOldOrTheNewFileWhole)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{".bytes.bin.saving-" + std::to_string(::getpid()) + "-abcdef",
-                                               "bytes.bin", "printer.bin"}));
+                                               "bytes.bin", "picture.bin", "printer.bin"}));
 }
 
 TEST_F(WholeFileTest, KilledProfileWritesLeaveEveryOtherKeyAndOneWholeValue)
@@ -133,6 +140,12 @@ TEST_F(WholeFileTest, AFullDiskFailsTheSaveAndKeepsTheOldFile)
          [](const std::string& path) {
              WholeFileWriter writer;
              return writer.Open(path) && std::fputs("new", writer.File()) >= 0 && writer.Commit();
+         }},
+        {"picture",
+         [](const std::string& path) {
+             return WriteWholeFile(
+                 path, [](std::FILE* f) { return std::fputs("new", f) >= 0; }, WholeFileMode::KeepOrDefault,
+                 WholeFileSync::AppearWhole);
          }},
         {"profile",
          [](const std::string& path) {

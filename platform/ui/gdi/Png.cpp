@@ -59,7 +59,9 @@ bool WritePng(const Surface& surface, const std::string& nativePath)
 {
     if (surface.IsEmpty())
         return false;
-    return WriteWholeFile(nativePath, [&surface](std::FILE* file) { return PrintPng(surface, file); });
+    return WriteWholeFile(
+        nativePath, [&surface](std::FILE* file) { return PrintPng(surface, file); }, WholeFileMode::KeepOrDefault,
+        WholeFileSync::AppearWhole);
 }
 
 namespace {

@@ -116,7 +116,8 @@ void ReleaseTargetDC(HDC dc);
 bool SetTargetDCClip(HDC dc, POINT deviceOrigin, const Region& clip);
 
 // Writes the surface as an 8-bit RGBA PNG (alpha forced opaque: the window surfaces carry no
-// meaningful alpha). False when the file cannot be written.
+// meaningful alpha). It appears whole, but is not synced to the disk: these are pictures of the
+// screen to look at. False when the file cannot be written.
 bool WritePng(const Surface& surface, const std::string& nativePath);
 // Reads a PNG written by WritePng or any 8-bit PNG, for tests comparing screenshots.
 bool ReadPng(const std::string& nativePath, Surface& out);

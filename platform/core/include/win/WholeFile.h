@@ -1,6 +1,7 @@
 #pragma once
 // The one way a whole file is written. The bytes go to a temporary file beside the target, which is
-// flushed, synced and closed with its result checked, then renamed over the target: a kill, a full
+// flushed, synced (unless the file need only appear whole) and closed with its result checked, then
+// renamed over the target: a kill, a full
 // disk or an I/O error at any moment leaves either the old file or the new one, never an empty or a
 // torn one. A write that failed reports it, keeps the old file and leaves errno telling why.
 //
@@ -20,6 +21,14 @@ enum class WholeFileMode {
     OwnerOnly,      // 0600 always: passwords and keys
 };
 
+// Whether the new file must outlast a crash of the machine (synced before and after its rename) or
+// need only appear whole: a picture of the screen taken for a look at it is not worth a wait for a
+// busy disk, which held the window it was taken of for up to a second.
+enum class WholeFileSync {
+    Durable,
+    AppearWhole,
+};
+
 // Writes text as the file's whole content.
 bool WriteWholeFile(const std::string& path, std::string_view bytes, WholeFileMode mode = WholeFileMode::KeepOrDefault);
 bool WriteWholeFile(const wchar_t* path, std::string_view bytes, WholeFileMode mode = WholeFileMode::KeepOrDefault);
@@ -32,7 +41,7 @@ inline bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t
 // Writes through a printer handed the temporary file; the printer returns false when it could not
 // print everything, which fails the save.
 bool WriteWholeFile(const std::string& path, const std::function<bool(std::FILE*)>& print,
-                    WholeFileMode mode = WholeFileMode::KeepOrDefault);
+                    WholeFileMode mode = WholeFileMode::KeepOrDefault, WholeFileSync sync = WholeFileSync::Durable);
 
 // For writers that fill a file piece by piece over several calls: Open makes the temporary file,
 // File() is where the pieces go, Commit puts it in place. Destroyed or re-opened without a Commit,
@@ -49,7 +58,7 @@ public:
     bool IsOpen() const { return file != nullptr; }
     // A write that the caller found to have failed: Commit will fail and keep the old file.
     void MarkFailed() { failed = true; }
-    bool Commit();
+    bool Commit(WholeFileSync sync = WholeFileSync::Durable);
     void Abandon();
 
 private:
