@@ -10,7 +10,9 @@
 #include <new>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "../pages/AdminPageDlg.h"
 #include "../pages/RecordPlanPageDlg.h"
@@ -113,6 +115,28 @@ bool OpenAdminPage(SetvaneSession& session, VELA_CONFIG_HANDLE handle, const REC
         return false;
     }
     return true;
+}
+
+// A large site's records are filled by two threads: at 10,000 devices filling them one after the
+// other was most of what the press of OK waited for before the login went out.
+void FillZeroedRecords(const std::vector<const DeviceInfo*>& devices, AdminDeviceRecord* records)
+{
+    constexpr std::size_t kApartFrom = 1024;
+    auto fill = [&devices, records](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            FillZeroedDeviceRecord(*devices[i], records[i]);
+    };
+    std::size_t mine = devices.size();
+    std::jthread other;
+    if (devices.size() >= kApartFrom) {
+        try {
+            other = std::jthread(fill, devices.size() / 2, devices.size());
+            mine = devices.size() / 2;
+        } catch (const std::system_error&) {
+            // No thread to be had: this one fills them all.
+        }
+    }
+    fill(0, mine);
 }
 
 // The block of a login's device records: one record at least, as the program frees what it gets.
@@ -369,8 +393,7 @@ int Vela_Config_SetLoginUser(VELA_CONFIG_HANDLE handle, const char* userName, BY
         return -1;
     session->lentRecords[static_cast<BYTE*>(pages)] = bytes;
     auto* buffer = static_cast<AdminDeviceRecord*>(pages);
-    for (std::size_t i = 0; i < devices.size(); ++i)
-        FillZeroedDeviceRecord(*devices[i], buffer[i]);
+    FillZeroedRecords(devices, buffer);
     *records = reinterpret_cast<BYTE*>(buffer);
     *count = static_cast<int>(devices.size());
     if (level != nullptr)
