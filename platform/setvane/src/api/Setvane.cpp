@@ -145,6 +145,9 @@ std::size_t RecordBlockBytes(std::size_t devices)
     return sizeof(AdminDeviceRecord) * std::max<std::size_t>(devices, 1);
 }
 
+// The most threads putting in a login's record pages.
+constexpr unsigned kFillingThreads = 3;
+
 }  // namespace
 
 void RecordPages::Fill(std::size_t size)
@@ -155,10 +158,14 @@ void RecordPages::Fill(std::size_t size)
         return;
     bytes = size;
     nextPiece = 0;
+    // Fresh pages cost more than their zeroing where memory is given back to a host and fetched
+    // again: each thread puts in its own pieces.
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, kFillingThreads);
     try {
-        filling = std::jthread([this] { PutInPieces(); });
+        while (filling.size() < threads)
+            filling.emplace_back([this] { PutInPieces(); });
     } catch (const std::system_error&) {
-        // No thread to be had: the login puts the pages in.
+        // No thread to be had: those started and the login put the pages in.
     }
 }
 
@@ -173,8 +180,7 @@ std::pair<void*, std::size_t> RecordPages::Take()
 {
     if (pages != nullptr)
         PutInPieces();
-    if (filling.joinable())
-        filling.join();
+    filling.clear();
     return {std::exchange(pages, nullptr), std::exchange(bytes, 0)};
 }
 

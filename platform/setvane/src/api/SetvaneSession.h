@@ -39,7 +39,7 @@ private:
     // Puts in the pieces no other thread has begun.
     void PutInPieces();
 
-    std::jthread filling;
+    std::vector<std::jthread> filling;
     void* pages = nullptr;  // reserved by Fill before filling starts
     std::size_t bytes = 0;
     std::atomic<std::size_t> nextPiece{0};  // the offset of the first piece nobody has begun
