@@ -24,6 +24,34 @@ inline DialogItemTemplate VisibleItem(const wchar_t* className, int id, const wc
     return item;
 }
 
+// Templates laid out in dialog units of "MS Shell Dlg" 8, placed in pixels. Eight units down are
+// thirteen pixels; across, the platform's font is wider than the one they were drawn for, so four
+// units are seven pixels and a date or a time still fits its picker.
+inline int AcrossPixels(int units)
+{
+    return units * 7 / 4;
+}
+inline int DownPixels(int units)
+{
+    return units * 13 / 8;
+}
+
+// An item of such a template, its place and size turned into pixels.
+inline DialogItemTemplate ItemInPixels(const wchar_t* className, int id, const wchar_t* text, int x, int y, int cx,
+                                       int cy, DWORD style)
+{
+    DialogItemTemplate item;
+    item.className = className;
+    item.id = id;
+    item.text = text;
+    item.x = AcrossPixels(x);
+    item.y = DownPixels(y);
+    item.cx = AcrossPixels(cx);
+    item.cy = DownPixels(cy);
+    item.style = style;
+    return item;
+}
+
 // The same with WS_CHILD written into the template's style, as the pages' templates carry it.
 inline DialogItemTemplate ChildItem(const wchar_t* className, int id, const wchar_t* text, int x, int y, int cx,
                                     int cy, DWORD style)

@@ -1,5 +1,7 @@
 #include "PtzResources.h"
 
+#include "DialogItems.h"
+
 #include "win/Controls.h"
 #include "win/Dialogs.h"
 #include "win/Resources.h"
@@ -7,30 +9,10 @@
 
 namespace {
 
-// Laid out in dialog units of "MS Shell Dlg" 8: four units across are seven pixels, eight down
-// are thirteen.
-int PtzAcrossPixels(int units)
-{
-    return units * 7 / 4;
-}
-int PtzDownPixels(int units)
-{
-    return units * 13 / 8;
-}
-
 DialogItemTemplate PtzItem(const wchar_t* className, int id, const wchar_t* text, int x, int y, int cx, int cy,
                            DWORD style)
 {
-    DialogItemTemplate item;
-    item.className = className;
-    item.id = id;
-    item.text = text;
-    item.x = PtzAcrossPixels(x);
-    item.y = PtzDownPixels(y);
-    item.cx = PtzAcrossPixels(cx);
-    item.cy = PtzDownPixels(cy);
-    item.style = WS_VISIBLE | style;
-    return item;
+    return ItemInPixels(className, id, text, x, y, cx, cy, WS_VISIBLE | style);
 }
 
 void RegisterPresetList()
@@ -41,8 +23,8 @@ void RegisterPresetList()
     presets.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
     presets.fontName = L"MS Shell Dlg";
     presets.fontSize = 8;
-    presets.cx = PtzAcrossPixels(244);
-    presets.cy = PtzDownPixels(113);
+    presets.cx = AcrossPixels(244);
+    presets.cy = DownPixels(113);
     presets.items = {
         PtzItem(L"Button", 0, L"PresetPoint Set", 4, 4, 112, 104, BS_GROUPBOX),
         PtzItem(L"Static", 0, L"No.", 12, 22, 28, 8, 0),
@@ -65,8 +47,8 @@ void RegisterCruiseEditor()
     cruises.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
     cruises.fontName = L"MS Shell Dlg";
     cruises.fontSize = 8;
-    cruises.cx = PtzAcrossPixels(297);
-    cruises.cy = PtzDownPixels(203);
+    cruises.cx = AcrossPixels(297);
+    cruises.cy = DownPixels(203);
     constexpr DWORD kList = WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | WS_TABSTOP;
     cruises.items = {
         PtzItem(L"Static", 0, L"CruiseName", 6, 8, 44, 8, 0),
