@@ -9,8 +9,9 @@
 #include "win/Resources.h"
 #include "win/User.h"
 
-inline DialogItemTemplate VisibleItem(const wchar_t* className, int id, const wchar_t* text, int x, int y, int cx,
-                                      int cy, DWORD style)
+// An item as the template holds it: its place and size as given, its style as given.
+inline DialogItemTemplate PlacedItem(const wchar_t* className, int id, const wchar_t* text, int x, int y, int cx,
+                                     int cy, DWORD style)
 {
     DialogItemTemplate item;
     item.className = className;
@@ -20,8 +21,14 @@ inline DialogItemTemplate VisibleItem(const wchar_t* className, int id, const wc
     item.y = y;
     item.cx = cx;
     item.cy = cy;
-    item.style = WS_VISIBLE | style;
+    item.style = style;
     return item;
+}
+
+inline DialogItemTemplate VisibleItem(const wchar_t* className, int id, const wchar_t* text, int x, int y, int cx,
+                                      int cy, DWORD style)
+{
+    return PlacedItem(className, id, text, x, y, cx, cy, WS_VISIBLE | style);
 }
 
 // Templates laid out in dialog units of "MS Shell Dlg" 8, placed in pixels. Eight units down are
@@ -40,16 +47,7 @@ inline int DownPixels(int units)
 inline DialogItemTemplate ItemInPixels(const wchar_t* className, int id, const wchar_t* text, int x, int y, int cx,
                                        int cy, DWORD style)
 {
-    DialogItemTemplate item;
-    item.className = className;
-    item.id = id;
-    item.text = text;
-    item.x = AcrossPixels(x);
-    item.y = DownPixels(y);
-    item.cx = AcrossPixels(cx);
-    item.cy = DownPixels(cy);
-    item.style = style;
-    return item;
+    return PlacedItem(className, id, text, AcrossPixels(x), DownPixels(y), AcrossPixels(cx), DownPixels(cy), style);
 }
 
 // The same with WS_CHILD written into the template's style, as the pages' templates carry it.

@@ -1,5 +1,7 @@
 #include "LocalSetResources.h"
 
+#include "DialogItems.h"
+
 #include "win/Controls.h"
 #include "win/Dialogs.h"
 #include "win/Resources.h"
@@ -11,16 +13,7 @@ namespace {
 // the others, so only their sizes here matter.
 DialogItemTemplate Item(const wchar_t* className, int id, const wchar_t* text, int cx, int cy, DWORD style)
 {
-    DialogItemTemplate item;
-    item.className = className;
-    item.id = id;
-    item.text = text;
-    item.x = 0;
-    item.y = 0;
-    item.cx = cx;
-    item.cy = cy;
-    item.style = style;
-    return item;
+    return PlacedItem(className, id, text, 0, 0, cx, cy, style);
 }
 
 DialogItemTemplate Label(int id, const wchar_t* text, int cx = 135)

@@ -1,6 +1,7 @@
 #include "StartupResources.h"
 
 #include "AlarmCentreResources.h"
+#include "DialogItems.h"
 #include "IconFiles.h"
 #include "MsgBarResources.h"
 
@@ -24,16 +25,7 @@ constexpr DWORD kModalStyle = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
 
 DialogItemTemplate StartupItem(const wchar_t* className, int id, const wchar_t* text, RECT rect, DWORD style)
 {
-    DialogItemTemplate item;
-    item.className = className;
-    item.id = id;
-    item.text = text;
-    item.x = rect.left;
-    item.y = rect.top;
-    item.cx = rect.right - rect.left;
-    item.cy = rect.bottom - rect.top;
-    item.style = WS_VISIBLE | style;
-    return item;
+    return VisibleItem(className, id, text, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, style);
 }
 
 DialogTemplate Dialog(int id, const wchar_t* caption, DWORD style, int width, int height)
