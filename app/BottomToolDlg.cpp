@@ -2,11 +2,11 @@
 
 #include "AppAlarmConfigHost.h"
 #include "CoreContext.h"
-#include "InitLanguage.h"
 #include "ManageDlg.h"
 #include "ModulePath.h"
 #include "PlaybackWindow.h"
 #include "QuitDlg.h"
+#include "Translate.h"
 #include "TextDrawing.h"
 #include "UserRights.h"
 #include "VelaVideoMonitorApp.h"
@@ -78,11 +78,6 @@ const TableButton kTableButtons[kToolTableButtonCount] = {
     {IDC_TOOL_MULTI, {L"Multi_normal.bmp", L"Multi_down.bmp", L"Multi_over.bmp", L"Multi_disable.bmp"},
      {0, 0, 22, 22}, {456, 18, 478, 40}, L"a part Multi"},
 };
-
-CString TranslateKey(const wchar_t* key)
-{
-    return CInitLanguage::GetInstance()->TranslateText(key);
-}
 
 void CutImage(CDC* dc, const wchar_t* name, const RECT& source, CBitmap& out)
 {
@@ -228,7 +223,7 @@ void CBottomToolBmp::CreateControls()
         LoadButton(entry.key, L"MainButtons", ini, &iniButtons[i], entry.id);
         if (entry.caption != nullptr) {
             if (entry.caption[0] != L'\0')
-                iniButtons[i].SetCaption(TranslateKey(entry.caption));
+                iniButtons[i].SetCaption(Translate(entry.caption));
             iniButtons[i].textColor = RGB(255, 255, 255);
         }
     }
@@ -406,7 +401,7 @@ void CBottomToolDlg::CreateTableButtons()
         button.SetBitmaps(&normal, &down, &over, &disabled);
         button.textColor = RGB(255, 255, 255);
         if (entry.tooltip != nullptr)
-            button.SetToolTipText(TranslateKey(entry.tooltip));
+            button.SetToolTipText(Translate(entry.tooltip));
     }
     ReleaseDC(dc);
 }

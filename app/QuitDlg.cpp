@@ -7,6 +7,7 @@
 #include "ManageDlg.h"
 #include "ModulePath.h"
 #include "SkinBitmaps.h"
+#include "Translate.h"
 #include "VelaVideoMonitorApp.h"
 #include "alarm/engine/AlarmConfigPrompt.h"
 #include "res/QuitResources.h"
@@ -30,11 +31,6 @@ constexpr QuitDlgButton kQuitDlgButtons[2] = {
 };
 constexpr RECT kLoginButtonSource{0, 0, 29, 30};
 constexpr RECT kLoginButtonPlace{34, 64, 63, 94};
-
-CString QuitDlgText(const wchar_t* key)
-{
-    return CInitLanguage::GetInstance()->TranslateText(key);
-}
 
 LocalSettings* AppSettings()
 {
@@ -80,7 +76,7 @@ void CQuitDlgBMP::CreateControls()
     for (const ButtonRow& row : buttons) {
         LoadButton(row.name, L"MainButtons", ini, row.button, row.id);
         if (row.caption != nullptr)
-            row.button->SetCaption(QuitDlgText(row.caption));
+            row.button->SetCaption(Translate(row.caption));
         row.button->textColor = kWhite;
     }
     struct StaticRow {
@@ -98,7 +94,7 @@ void CQuitDlgBMP::CreateControls()
         LoadStatic(row.name, L"InfoBox", ini, row.text);
         row.text->textColor = kWhite;
         if (row.text->GetSafeHwnd() != nullptr)
-            row.text->SetText(QuitDlgText(row.key));
+            row.text->SetText(Translate(row.key));
     }
 }
 
