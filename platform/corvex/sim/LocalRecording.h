@@ -8,9 +8,15 @@
 #include <memory>
 #include <string>
 
+#include "corvex/LogicCommand.h"
 #include "win/Types.h"
 
 namespace corvex {
+
+// The file path of a recording's command (206, 207, 210, 703) and of its answer: from byte 304 over
+// the record's two text fields.
+std::string RecordingPathOf(const LogicCommand& record);
+void PutRecordingPath(LogicCommand& record, const std::string& path);
 
 class LocalRecording {
 public:

@@ -14,15 +14,9 @@ namespace corvex {
 namespace {
 
 constexpr std::size_t kBlockBytes = 4096;
-// The path of 206 and 207 runs from 304 over the record's two text fields.
+// A recording's path runs from 304 over the record's two text fields.
 constexpr std::size_t kPathOffset = 304;
 constexpr std::size_t kPathBytes = 1024;
-
-std::string PathOf(const LogicCommand& record)
-{
-    const char* text = reinterpret_cast<const char*>(&record) + kPathOffset;
-    return std::string(text, strnlen(text, kPathBytes));
-}
 
 LogicCommand LocalAnswer(int code, int result, const std::string& deviceId, int channel, const std::string& file)
 {
@@ -30,11 +24,22 @@ LogicCommand LocalAnswer(int code, int result, const std::string& deviceId, int 
     answer.value = result;
     answer.channel = channel;
     CopyFixedText(answer.deviceId, sizeof answer.deviceId, deviceId.c_str());
-    std::memcpy(reinterpret_cast<char*>(&answer) + kPathOffset, file.data(), std::min(file.size(), kPathBytes - 1));
+    PutRecordingPath(answer, file);
     return answer;
 }
 
 }  // namespace
+
+std::string RecordingPathOf(const LogicCommand& record)
+{
+    const char* text = reinterpret_cast<const char*>(&record) + kPathOffset;
+    return std::string(text, strnlen(text, kPathBytes));
+}
+
+void PutRecordingPath(LogicCommand& record, const std::string& path)
+{
+    std::memcpy(reinterpret_cast<char*>(&record) + kPathOffset, path.data(), std::min(path.size(), kPathBytes - 1));
+}
 
 std::unique_ptr<LocalRecording> LocalRecording::Start(const std::string& path, const std::string& label)
 {
@@ -79,7 +84,7 @@ void CorvexSimulator::HandleStartLocalRecord(const LogicCommand& record)
 {
     const std::string deviceId = Text(record.deviceId, sizeof record.deviceId);
     const int channel = record.value;
-    const std::string file = PathOf(record);
+    const std::string file = RecordingPathOf(record);
     int result = 0;
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -98,7 +103,7 @@ void CorvexSimulator::HandleStopLocalRecord(const LogicCommand& record)
 {
     const std::string deviceId = Text(record.deviceId, sizeof record.deviceId);
     const int channel = record.value;
-    std::string file = PathOf(record);
+    std::string file = RecordingPathOf(record);
     int result = 0;
     std::unique_ptr<LocalRecording> stopped;
     {

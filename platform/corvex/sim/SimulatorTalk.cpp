@@ -16,10 +16,6 @@
 namespace corvex {
 namespace {
 
-// The path of 210 and 703 runs from 304 over the record's two text fields, as for 206.
-constexpr std::size_t kTalkPathOffset = 304;
-constexpr std::size_t kTalkPathBytes = 1024;
-
 // How many texts of each Tunnel code the site keeps, the newest last.
 constexpr std::size_t kKeptTunnelTexts = 16;
 
@@ -96,8 +92,7 @@ void CorvexSimulator::HandleStopTalk(const LogicCommand& record)
 void CorvexSimulator::HandleTalkRecord(const LogicCommand& record, bool start)
 {
     const std::string deviceId = Text(record.deviceId, sizeof record.deviceId);
-    const char* text = reinterpret_cast<const char*>(&record) + kTalkPathOffset;
-    const std::string path(text, strnlen(text, kTalkPathBytes));
+    const std::string path = RecordingPathOf(record);
     std::unique_ptr<LocalRecording> stopped;
     std::lock_guard<std::mutex> guard(lock);
     CountRequestLocked(record.code);
