@@ -95,12 +95,6 @@ POINT ParsePoint(const char* text)
     return point;
 }
 
-bool IsPlainFileName(const std::string& name)
-{
-    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-           name.find("..") == std::string::npos && name.find(':') == std::string::npos;
-}
-
 void MapDocument::Clear()
 {
     maps.clear();

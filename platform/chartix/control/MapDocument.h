@@ -67,7 +67,5 @@ private:
 
 // "x,y" to a point; a malformed text gives (0,0).
 POINT ParsePoint(const char* text);
-// A picture name the control may open inside its folder: not empty, no path separator, no "..".
-bool IsPlainFileName(const std::string& name);
 
 }  // namespace chartix

@@ -228,6 +228,12 @@ std::string NativePath(const char* path)
     return path == nullptr ? std::string() : Resolve(path);
 }
 
+bool IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name.find("..") == std::string::npos && name.find(':') == std::string::npos;
+}
+
 namespace {
 
 // Offsets of the parts of a path: [0, dirEnd) folder with its last separator, then the name,

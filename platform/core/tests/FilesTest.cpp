@@ -112,6 +112,22 @@ TEST_F(FilesTest, NativePathFindsNonAsciiNamesWithoutCase)
     EXPECT_EQ(NativePath(Utf8ToWide(root + "\\язык\\äRGER.INI").c_str()), root + "/Язык/Ärger.ini");
 }
 
+// A name taken from a peer's record or a document is joined to a folder only when it stays in it.
+TEST(PlainFileName, OnlyANameThatStaysInItsFolderIsPlain)
+{
+    const struct {
+        const char* name;
+        bool plain;
+    } cases[] = {
+        {"floor.jpg", true},   {"Ärger plan.bmp", true}, {".hidden", true},
+        {"", false},           {"../floor.jpg", false},  {"..", false},
+        {"a/b.jpg", false},    {"a\\b.jpg", false},      {"C:floor.jpg", false},
+        {"floor..jpg", false}, {"/etc/x", false},        {"maps\\", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsPlainFileName(c.name), c.plain) << c.name;
+}
+
 TEST_F(FilesTest, SplitPathGivesNoDriveAndKeepsTheFolderSeparator)
 {
     struct Case {

@@ -16,12 +16,6 @@ namespace {
 
 constexpr std::size_t kMaxMapDocumentBytes = 8u * 1024u * 1024u;
 
-bool PlainName(const std::string& name)
-{
-    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-           name.find("..") == std::string::npos;
-}
-
 }  // namespace
 
 void CorvexSimulator::HandleMapDownload()
@@ -70,7 +64,7 @@ void CorvexSimulator::HandleMapPicture(const LogicCommand& record)
     const std::filesystem::path target(NativePath(local.c_str()));
     const std::filesystem::path source = std::filesystem::path(folder) / "map" / name;
     std::error_code error;
-    if (!folder.empty() && PlainName(name) && target.filename() == name &&
+    if (!folder.empty() && IsPlainFileName(name) && target.filename() == name &&
         target.parent_path().filename() == "picture" && std::filesystem::is_regular_file(source, error)) {
         std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, error);
         if (!error)

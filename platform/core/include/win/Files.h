@@ -37,6 +37,9 @@ BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, 
 // Missing trailing parts are kept as given, so the result also names files about to be created.
 std::string NativePath(LPCWSTR path);
 std::string NativePath(const char* path);
+// Platform only: a file name that stays in the folder it is joined to: not empty, no path
+// separator, no "..", no drive.
+bool IsPlainFileName(const std::string& name);
 
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
 constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x2;
