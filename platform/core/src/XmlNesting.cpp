@@ -43,6 +43,7 @@ public:
     std::string_view rootName;
     bool keepChildren = false;
     const XmlRootChildClosed* closed = nullptr;  // told of each child of the root as it ends
+    const XmlRootChildEnd* childEnd = nullptr;   // where a child of the root ends, said ahead
 
     bool Within()
     {
@@ -68,6 +69,8 @@ public:
                     continue;
                 }
             }
+            if (depth == 1 && childEnd != nullptr && rootEnd == nullptr && SaidChild())
+                continue;
             const int before = depth;
             const char* at = p;
             opened = false;
@@ -288,6 +291,25 @@ private:
         }
     }
 
+    // A child of the root whose end its reader says, taken without reading it; false when the
+    // reader leaves it to the scan (or p begins no element).
+    bool SaidChild()
+    {
+        if (end - p < 2 || !(IsAlpha(static_cast<unsigned char>(p[1])) || p[1] == '_'))
+            return false;
+        const char* nameEnd = p + 1;
+        while (nameEnd < end && kNameCharacters[static_cast<unsigned char>(*nameEnd)])
+            ++nameEnd;
+        const std::string_view name(p + 1, static_cast<std::size_t>(nameEnd - p - 1));
+        const std::size_t length = (*childEnd)(name, std::string_view(p, static_cast<std::size_t>(end - p)));
+        if (length == 0 || length > static_cast<std::size_t>(end - p))
+            return false;
+        children.push_back({name, std::string_view(p, length)});
+        p += length;
+        TellClosed();
+        return true;
+    }
+
     void TellClosed()
     {
         if (closed != nullptr && *closed)
@@ -374,12 +396,14 @@ std::string_view Span(const char* begin, const char* end) { return {begin, stati
 
 }  // namespace
 
-std::optional<XmlRootSplit> XmlSplitRoot(std::string_view text, const XmlRootChildClosed& closed)
+std::optional<XmlRootSplit> XmlSplitRoot(std::string_view text, const XmlRootChildClosed& closed,
+                                         const XmlRootChildEnd& childEnd)
 {
     text = text.substr(0, strnlen(text.data(), text.size()));  // the parser stops at a zero byte
     NestingScan scan(text.data(), text.size(), XML_MAX_NESTING);
     scan.keepChildren = true;
     scan.closed = &closed;
+    scan.childEnd = childEnd ? &childEnd : nullptr;
     if (!ScanRoot(scan) || scan.rootContent == nullptr)
         return std::nullopt;
     XmlRootSplit split;

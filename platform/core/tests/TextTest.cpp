@@ -374,6 +374,26 @@ TEST(XmlText, EscapesWhatWouldBreakTheMarkupAndKeepsTheRest)
         EXPECT_EQ(EscapeXmlText(text), escaped) << text;
 }
 
+// Whether a text was cut as a case expects: not at all when it expects no children, else into
+// those children, each told as it was cut.
+bool CutAsExpected(const std::optional<XmlRootSplit>& split, const std::vector<std::string>& told,
+                   const std::vector<std::string>& expected, const char* text)
+{
+    if (expected.empty()) {
+        EXPECT_FALSE(split.has_value()) << text;
+        return false;
+    }
+    EXPECT_TRUE(split.has_value()) << text;
+    if (!split)
+        return false;
+    std::vector<std::string> children;
+    for (const XmlRootChild& child : split->children)
+        children.emplace_back(child.text);
+    EXPECT_EQ(children, expected) << text;
+    EXPECT_EQ(told, expected) << text;
+    return true;
+}
+
 // A document is cut at its root's children where the parser would end each: a comment, a CDATA
 // section or an attribute value ends at the first whole end mark, however often the mark's first
 // character comes before it, and a mark that never comes leaves the document uncut. Each child of
@@ -403,18 +423,53 @@ TEST(XmlText, ARootIsCutWhereTheParserEndsEachChild)
                 told.emplace_back(child.text);
                 toldBefore.push_back(before);
             });
-        if (c.children.empty()) {
-            EXPECT_FALSE(split.has_value()) << c.text;
+        if (!CutAsExpected(split, told, c.children, c.text))
             continue;
-        }
-        ASSERT_TRUE(split.has_value()) << c.text;
-        std::vector<std::string> children;
-        for (const XmlRootChild& child : split->children)
-            children.emplace_back(child.text);
-        EXPECT_EQ(children, c.children) << c.text;
-        EXPECT_EQ(told, c.children) << c.text;
         for (std::string_view before : toldBefore)
             EXPECT_TRUE(before.data() == split->before.data() && before == split->before) << c.text;
+    }
+}
+
+// A reader may say where a child of the root ends: the scan takes the child as said without
+// reading it (what lies inside may be anything), goes on past it, and tells it as it tells a child
+// it read; a child said to end nowhere (0, or past the text) is read by the scan. Only the root's
+// own children, as the scan meets them, are asked about.
+TEST(XmlText, AChildWhoseEndIsSaidIsTakenUnread)
+{
+    // Says "<d ...>" ends at its first "</d>", and leaves every other child to the scan.
+    auto atFirstEndTag = [](std::string_view name, std::string_view from) -> std::size_t {
+        const std::size_t close = from.find("</d>");
+        return name == "d" && close != std::string_view::npos ? close + 4 : 0;
+    };
+    const struct Case {
+        const char* text;
+        std::vector<std::string> children;  // empty: not cut
+        std::vector<std::string> asked;     // the names asked about
+    } cases[] = {
+        {"<S><a/><d x='1'><e/></d><b/></S>", {"<a/>", "<d x='1'><e/></d>", "<b/>"}, {"a", "d", "b"}},
+        // Taken unread: text the scan would refuse, or read to another end.
+        {"<S><d><e x='</d><b/></S>", {"<d><e x='</d>", "<b/>"}, {"d", "b"}},
+        {"<S><d><!-- </d> --></d></S>", {}, {"d"}},
+        // Said nowhere: read by the scan.
+        {"<S><d x='1'/><a>text</a></S>", {"<d x='1'/>", "<a>text</a>"}, {"d", "a"}},
+        // Neither nested elements, nor marks, nor what follows the root are asked about.
+        {"<?xml version='1.0'?><!-- <d></d> --><S>\n <a><d></d></a> <!-- c --><![CDATA[<d></d>]]>x<d></d></S><d></d>",
+         {"<a><d></d></a>", "<d></d>"},
+         {"a", "d"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> asked, told;
+        const std::optional<XmlRootSplit> split = XmlSplitRoot(
+            c.text, [&](std::string_view, const XmlRootChild& child) { told.emplace_back(child.text); },
+            [&](std::string_view name, std::string_view from) {
+                asked.emplace_back(name);
+                EXPECT_EQ(from.substr(1, name.size()), name) << c.text;
+                return atFirstEndTag(name, from);
+            });
+        EXPECT_EQ(asked, c.asked) << c.text;
+        if (CutAsExpected(split, told, c.children, c.text)) {
+            EXPECT_EQ(split->children.back().name, std::string_view(c.asked.back())) << c.text;
+        }
     }
 }
 

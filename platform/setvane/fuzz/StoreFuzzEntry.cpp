@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "setvane/AdminStore.h"
 #include "setvane/RecordPlans.h"
+#include "../src/store/SiteReading.h"
 
 int StoreFuzzOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -16,8 +18,14 @@ int StoreFuzzOneInput(const std::uint8_t* data, std::size_t size)
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     switch (data[0] % 4) {
     case 0: {
-        setvane::SiteData site;
-        if (setvane::ParseSite(text, site) == setvane::STORE_OK) {
+        setvane::SiteData site, eachChild;
+        std::string error, eachChildError;
+        const int read = setvane::ParseSite(text, site, &error);
+        // Devices found by their end tags read as devices found by reading them.
+        if (setvane::ParseSiteReadingEachChild(text, eachChild, &eachChildError) != read || eachChildError != error ||
+            (read == setvane::STORE_OK && setvane::PrintSite(eachChild) != setvane::PrintSite(site)))
+            std::abort();
+        if (read == setvane::STORE_OK) {
             setvane::SiteData again;
             setvane::ParseSite(setvane::PrintSite(site), again);
         }

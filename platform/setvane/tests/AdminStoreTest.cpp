@@ -10,12 +10,14 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "SiteGenerator.h"
 #include "StoreTestSupport.h"
+#include "../src/store/SiteReading.h"
 #include "setvane/AdminStore.h"
 #include "setvane/RecordPlans.h"
 #include "win/Utf.h"
@@ -687,6 +689,180 @@ TEST(AdminStore, TextsThatLookLikeDevicesAreNoDevices)
     for (int d = 0; d < kDevices; ++d)
         ASSERT_EQ(read.devices[d].number, 1000 + d);
     EXPECT_LE(read.devices.capacity(), kDevices + kDevices / 8);
+}
+
+// A device's text is found in the file by its end tag and then read whole; a text that misleads
+// that search (an end tag or a '>' inside a value, marks, nested devices, a nesting deeper than
+// the store's files) reads, or is refused, with what is told of it, as when each device was found
+// by reading it, first or last, in a site read in order or on several threads.
+TEST(AdminStore, DeviceTextsThatMisleadTheSearchForTheirEndReadAsAnyOther)
+{
+    const auto nested = [](int depth) {
+        std::string open, close;
+        for (int i = 0; i < depth; ++i) {
+            open += "<x>";
+            close += "</x>";
+        }
+        return open + close;
+    };
+    const std::string head = "' department='1' type='NVR' ";
+    const struct Case {
+        const char* what;
+        std::string rest;  // the device's text after its number
+        std::string name;  // read; or the fault told, when it begins with '!'
+        std::vector<std::string> channels;
+        // The fault told instead when hundreds of elements follow the fault: a scan that stops at a
+        // malformed text takes each '<' after it for one more level.
+        const char* toldBeforeMany = nullptr;
+    } cases[] = {
+        {"an end tag in its name",
+         head + "name='a</Device>b'><Channel number='0' id='7'/></Device>",
+         "a</Device>b",
+         {""}},
+        {"an end tag in a channel's name",
+         head + "name='d'><Channel number='0' id='7' name='</Device>'/></Device>",
+         "d",
+         {"</Device>"}},
+        {"a '>' in an empty device", head + "name='a>b'/>", "a>b", {}},
+        {"a '/>' in an empty device", head + "name='a/>b'/>", "a/>b", {}},
+        {"an end tag in a comment",
+         head + "name='d'><!-- </Device> --><Channel number='0' id='7'/></Device>",
+         "d",
+         {""}},
+        {"a device in it, and space in its end tag",
+         head + "name='d'><Device number='1'/><Channel number='0' id='7'/></Device \n>",
+         "d",
+         {""}},
+        {"elements nested 40 deep",
+         head + "name='d'>" + nested(40) + "<Channel number='0' id='7'/></Device>",
+         "d",
+         {""}},
+        {"elements nested 300 deep",
+         head + "name='d'>" + nested(300) + "</Device>",
+         "!nested deeper than 256 levels",
+         {}},
+        {"a wrong end tag",
+         head + "name='d'><Channel number='0' id='7'></Chanel></Device>",
+         "!Start-end tags mismatch",
+         {},
+         "nested deeper than 256 levels"},
+        {"a fault after an end tag in a value",
+         head + "name='d'><Channel number='0' id='7' name='</Device>'/><Channel number='0' id='8'/></Device>",
+         "!Channel (line LINE): channel number out of range or repeated",
+         {}},
+    };
+    for (const int devices : {3, 300}) {
+        for (const int at : {0, devices - 1}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.what) + ", device " + std::to_string(at) + " of " + std::to_string(devices));
+                std::string xml = "<?xml version='1.0'?>\n<Site>\n<Department id='1' name='a'/>\n";
+                for (int d = 0; d < devices; ++d)
+                    xml += "<Device number='" + std::to_string(1000 + d) +
+                           (d == at ? c.rest
+                                    : "' department='1' name='p' type='NVR'><Channel number='0' id='1'/></Device>") +
+                           "\n";
+                SiteData read;
+                std::string error;
+                const int result = ParseSite(xml + "</Site>", read, &error);
+                if (c.name.starts_with('!')) {
+                    std::string told =
+                        c.toldBeforeMany != nullptr && devices - at > 100 ? c.toldBeforeMany : c.name.substr(1);
+                    if (const std::size_t line = told.find("LINE"); line != std::string::npos)
+                        told.replace(line, 4, std::to_string(at + 4));
+                    EXPECT_EQ(result, STORE_MALFORMED);
+                    EXPECT_EQ(error, told);
+                    EXPECT_TRUE(read.devices.empty());
+                    continue;
+                }
+                ASSERT_EQ(result, STORE_OK) << error;
+                ASSERT_EQ(read.devices.size(), static_cast<std::size_t>(devices));
+                for (int d = 0; d < devices; ++d)
+                    ASSERT_EQ(read.devices[d].number, 1000 + d);
+                EXPECT_EQ(read.devices[at].name, c.name);
+                std::vector<std::string> channels;
+                for (const ChannelInfo& channel : read.devices[at].channels)
+                    channels.push_back(channel.name);
+                EXPECT_EQ(channels, c.channels);
+                EXPECT_EQ(read.devices[devices - 1 - at].channels.size(), 1u);
+            }
+        }
+    }
+}
+
+// Site texts changed at random read alike whether each device's text is first found by its end tag
+// or by reading it: the same outcome, fault told and devices, in a site read in order and in one
+// read on several threads.
+TEST(AdminStore, ChangedSiteTextsReadAlikeHoweverTheirDevicesAreFound)
+{
+    const std::string pieces[] = {"</Device>",
+                                  "</Device >",
+                                  "<Device number='5'>",
+                                  "<Device/>",
+                                  ">",
+                                  "/>",
+                                  "/",
+                                  "'",
+                                  "\"",
+                                  "<",
+                                  "<!--",
+                                  "-->",
+                                  "<x>",
+                                  "</x>",
+                                  " ",
+                                  "\n",
+                                  "&amp;",
+                                  "&#",
+                                  " name='a'",
+                                  "<Channel number='1' id='2'/>",
+                                  "</Channel>",
+                                  std::string(1, '\0')};
+    std::mt19937 random(85);
+    for (const int devices : {4, 300}) {
+        SCOPED_TRACE(devices);
+        std::string seed = "<?xml version='1.0'?>\n<Site>\n<Department id='1' name='a'/>\n";
+        for (int d = 0; d < devices; ++d)
+            seed += "<Device number='" + std::to_string(1000 + d) + "' department='1' name='d' type='NVR'>\n" +
+                    "  <Channel number='0' id='" + std::to_string(d) + "' name='c'/>\n  <AlarmIn number='0'/>\n" +
+                    "</Device>\n";
+        seed += "</Site>\n";
+        const int rounds = devices > 100 ? 200 : 3000;
+        int read = 0;
+        for (int round = 0; round < rounds; ++round) {
+            std::string text = seed;
+            for (int e = 0, edits = 1 + static_cast<int>(random() % 3); e < edits; ++e) {
+                std::size_t at = random() % (text.size() + 1);
+                const std::string& piece = pieces[random() % std::size(pieces)];
+                switch (random() % 4) {
+                case 0:
+                    text.insert(at, piece);
+                    break;
+                case 1:
+                    // Into a value, where marks mislead only a search.
+                    at = text.find("name='", at);
+                    text.insert(at == std::string::npos ? text.size() : at + 6, piece);
+                    break;
+                case 2:
+                    text.erase(at, 1 + random() % 4);
+                    break;
+                default:
+                    text.replace(at, 1, piece);
+                    break;
+                }
+            }
+            SiteData site, eachChild;
+            std::string error, eachChildError;
+            const int result = ParseSite(text, site, &error);
+            ASSERT_EQ(result, ParseSiteReadingEachChild(text, eachChild, &eachChildError)) << text;
+            ASSERT_EQ(error, eachChildError) << text;
+            if (result == STORE_OK) {
+                ASSERT_EQ(PrintSite(site), PrintSite(eachChild)) << text;
+                ++read;
+            }
+        }
+        // Changes read and changes refused both come often.
+        EXPECT_GT(read, rounds / 10);
+        EXPECT_LT(read, rounds - rounds / 10);
+    }
 }
 
 // A site of more devices than the store takes is refused, however far its devices were parsed

@@ -48,7 +48,15 @@ struct XmlRootSplit {
 // document's order: a reader can parse the children while the rest of a large text is scanned.
 // What was told stands only if the split comes back.
 using XmlRootChildClosed = std::function<void(std::string_view before, const XmlRootChild& child)>;
-std::optional<XmlRootSplit> XmlSplitRoot(std::string_view text, const XmlRootChildClosed& closed = {});
+// A reader that reads some children in a strict shape of its own may say where such a child ends
+// before the scan reads it: given the child's name and the text from its '<' on, the child's
+// length, or 0 to have it scanned. The scan goes on past the end said without reading the child.
+// A split made so stands only once the reader has read each child so cut as one element ending
+// exactly there, in a shape the scan reads alike; any other outcome is the split of a cut made
+// without it.
+using XmlRootChildEnd = std::function<std::size_t(std::string_view name, std::string_view from)>;
+std::optional<XmlRootSplit> XmlSplitRoot(std::string_view text, const XmlRootChildClosed& closed = {},
+                                         const XmlRootChildEnd& childEnd = {});
 
 // "&", "<", ">" and '"' as "&amp;", "&lt;", "&gt;" and "&quot;"; every other byte as it is.
 std::string EscapeXmlText(std::string_view text);

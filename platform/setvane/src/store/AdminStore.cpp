@@ -24,6 +24,7 @@
 #include <pugixml.hpp>
 #include <tinyxml.h>
 
+#include "SiteReading.h"
 #include "StoreTree.h"
 #include "setvane/PasswordHash.h"
 #include "win/FileSignature.h"
@@ -724,14 +725,20 @@ bool ParseStoreXml(pugi::xml_document& doc, std::string_view xml, StoreTree& tre
 }
 
 // Reads children of a document cut at its root, one at a time: one of the plain shape from its
-// text, any other by the parser, its text copied into the buffer the parse is made in.
+// text, any other by the parser, its text copied into the buffer the parse is made in. A reader
+// made for a cut whose devices' ends were said ahead (PlainDeviceEnd) reads a device only in the
+// plain shape: that it does is what makes the cut stand.
 class PieceReader {
 public:
+    explicit PieceReader(bool devicesSaid) : devicesSaid(devicesSaid) {}
+
     // The parser's reason when the child does not parse; null when its element is read.
     const char* Read(const XmlRootChild& child)
     {
         if (tree.ReadPlain(child.text))
             return nullptr;
+        if (devicesSaid && child.name == "Device")
+            return "a device not in the plain shape";
         buffer.assign(child.text);
         const char* refusal =
             ParseRefusal(doc.load_buffer_inplace(buffer.data(), buffer.size(), kParseFlags, pugi::encoding_utf8), doc);
@@ -742,6 +749,7 @@ public:
     StoreElement Element() const { return tree.Root(); }
 
 private:
+    const bool devicesSaid;
     StoreTree tree;
     std::string buffer;
     pugi::xml_document doc;
@@ -764,9 +772,10 @@ public:
         Report where;             // of the device's text
     };
 
-    // told hears of the devices' room once it is made, on the thread that makes it.
-    EarlyDevices(std::string_view text, std::string* error, const DevicesListed& told)
-        : text(text), error(error), told(told)
+    // told hears of the devices' room once it is made, on the thread that makes it. devicesSaid:
+    // the cut's devices are read only in the plain shape (PieceReader).
+    EarlyDevices(std::string_view text, std::string* error, const DevicesListed& told, bool devicesSaid)
+        : text(text), error(error), told(told), devicesSaid(devicesSaid)
     {}
     EarlyDevices(const EarlyDevices&) = delete;
     EarlyDevices& operator=(const EarlyDevices&) = delete;
@@ -912,7 +921,7 @@ private:
 
     void Work()
     {
-        PieceReader piece;
+        PieceReader piece(devicesSaid);
         for (;;) {
             const Batch* batch = nullptr;
             {
@@ -954,6 +963,7 @@ private:
     const std::string_view text;
     std::string* const error;        // never written here: each fault is kept with its device
     const DevicesListed& told;
+    const bool devicesSaid;
     const char* document = nullptr;  // where rows are counted from: the file's start
     bool utf8 = true;
     std::size_t listed = 0;
@@ -1014,8 +1024,8 @@ private:
 // A child's problems are told at its rows in the document.
 class PieceChildren final : public RootChildren {
 public:
-    PieceChildren(const XmlRootSplit& split, std::string* error)
-        : split(split), error(error), utf8(DeclaredUtf8(split.before))
+    PieceChildren(const XmlRootSplit& split, std::string* error, bool devicesSaid)
+        : split(split), error(error), utf8(DeclaredUtf8(split.before)), piece(devicesSaid)
     {}
 
     bool Each(const char* name, const ChildVisit& visit, bool firstOnly) override
@@ -1188,16 +1198,46 @@ bool RootIs(std::string_view root, const char* name, std::string* error)
     return false;
 }
 
-}  // namespace
-
-int ParseSite(std::string_view xml, SiteData& out, std::string* error, const DevicesListed& listed)
+// Where a device's text ends if it is in the plain shape the store writes, said to the cut ahead of
+// its scan, or 0: at its start tag's first '>' when that ends "/>", else at the first end tag of its
+// name. A site's file is mostly devices, and its cut read each of them as closely as the device's
+// own reading then did; now the device's reading alone does, which says whether the end was right.
+std::size_t PlainDeviceEnd(std::string_view name, std::string_view from)
 {
-    out = SiteData{};
-    EarlyDevices early(xml, error, listed);
+    constexpr std::string_view kEndTag = "</Device";
+    if (name != "Device")
+        return 0;
+    const char* const begin = from.data();
+    const char* const end = begin + from.size();
+    const char* p = static_cast<const char*>(std::memchr(begin, '>', from.size()));
+    if (p == nullptr)
+        return 0;
+    if (p[-1] == '/')
+        return static_cast<std::size_t>(p + 1 - begin);
+    while ((p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)))) != nullptr) {
+        if (static_cast<std::size_t>(end - p) > kEndTag.size() && std::memcmp(p, kEndTag.data(), kEndTag.size()) == 0) {
+            p += kEndTag.size();
+            while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+                ++p;
+            return p < end && *p == '>' ? static_cast<std::size_t>(p + 1 - begin) : 0;
+        }
+        ++p;
+    }
+    return 0;
+}
+
+// One reading of a site's text. devicesSaid: the cut takes its devices' ends from PlainDeviceEnd
+// and the devices are read only in the plain shape; such a reading is what one without would give
+// when it succeeds, and proves nothing when it fails.
+int ParseSiteText(std::string_view xml, SiteData& out, std::string* error, const DevicesListed& listed,
+                  bool devicesSaid)
+{
+    EarlyDevices early(xml, error, listed, devicesSaid);
     const XmlRootChildClosed closed = [&](std::string_view before, const XmlRootChild& child) {
         early.Closed(before, child);
     };
-    if (const std::optional<XmlRootSplit> split = XmlSplitRoot(xml, closed)) {
+    const XmlRootChildEnd said = devicesSaid ? XmlRootChildEnd(PlainDeviceEnd) : XmlRootChildEnd();
+    if (const std::optional<XmlRootSplit> split = XmlSplitRoot(xml, closed, said)) {
         // The root's start tag alone, closed.
         const std::string head = std::string(split->startTag) + "</" + std::string(split->rootName) + ">";
         pugi::xml_document doc;
@@ -1209,10 +1249,12 @@ int ParseSite(std::string_view xml, SiteData& out, std::string* error, const Dev
         }
         if (!RootIs(doc.document_element().name(), "Site", error))
             return STORE_MALFORMED;
-        PieceChildren children(*split, error);
+        PieceChildren children(*split, error, devicesSaid);
         return ReadSite(children, out, error, listed, &early);
     }
     early.Stop();
+    if (devicesSaid)
+        return STORE_MALFORMED;
     // What the cut does not take (an empty or missing root, a malformed or deep text) is small or
     // refused: the parser reads it whole and tells why.
     pugi::xml_document doc;
@@ -1221,6 +1263,34 @@ int ParseSite(std::string_view xml, SiteData& out, std::string* error, const Dev
         return STORE_MALFORMED;
     TreeChildren children(tree.Root(), Report{error, nullptr, xml.data(), DeclaredUtf8(xml)});
     return ReadSite(children, out, error, listed, nullptr);
+}
+
+}  // namespace
+
+int ParseSite(std::string_view xml, SiteData& out, std::string* error, const DevicesListed& listed)
+{
+    out = SiteData{};
+    // The count of devices is told once, by the reading that tells first: the room made for it is
+    // made once.
+    bool told = false;
+    DevicesListed tellOnce;
+    if (listed)
+        tellOnce = [&](std::size_t devices) {
+            if (!std::exchange(told, true))
+                listed(devices);
+        };
+    // A site as the store writes it reads with its devices' ends said; any other, or one refused,
+    // is read again without, and what that reading gives or tells is the outcome.
+    std::string unused;
+    if (ParseSiteText(xml, out, &unused, tellOnce, true) == STORE_OK)
+        return STORE_OK;
+    return ParseSiteText(xml, out, error, tellOnce, false);
+}
+
+int ParseSiteReadingEachChild(std::string_view xml, SiteData& out, std::string* error)
+{
+    out = SiteData{};
+    return ParseSiteText(xml, out, error, {}, false);
 }
 
 int ParseUsers(std::string_view xml, std::vector<UserInfo>& out, std::string* error)

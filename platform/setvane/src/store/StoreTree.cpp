@@ -113,6 +113,10 @@ bool StoreTree::ReadPlain(std::string_view text)
                 break;
             }
             if (*p == '>') {
+                // Deeper than the store's files nest is the library's; a cut that took this text
+                // unread relies on its depth being checked here.
+                if (open.size() == kMostOpen)
+                    return fail();
                 ++p;
                 open.push_back(element);
                 lastChild.push_back(kNone);

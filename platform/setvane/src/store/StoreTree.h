@@ -64,8 +64,11 @@ private:
 
 class StoreTree {
 public:
-    // Reads a text that is one element of the plain shape; false, the tree empty, for any other
-    // text, which the library is to read.
+    // Elements open at once in a text read as plain, at most (the store's files nest four deep).
+    static constexpr std::size_t kMostOpen = 32;
+
+    // Reads a text that is one element of the plain shape, nesting no deeper than kMostOpen; false,
+    // the tree empty, for any other text, which the library is to read.
     bool ReadPlain(std::string_view text);
     // Takes over the elements of a document the library parsed, from its root element; they point
     // into the document, which must outlive the tree's use.
