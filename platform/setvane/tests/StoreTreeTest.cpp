@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <random>
 #include <string>
@@ -163,4 +164,44 @@ TEST(StoreTree, ChangedTextsReadHereAreReadTheSameByTheLibrary)
     }
     // The changes keep enough texts plain for the comparison to mean something.
     EXPECT_GT(readHere, tried / 10);
+}
+
+// Names and values are read many bytes at a time where the text has enough of them left: every byte
+// ends a name, or goes on with it, as for the library, and names and values of every length up to
+// past two such blocks, ending at every distance from the text's end, are read whole.
+TEST(StoreTree, EveryByteEndsANameAsForTheLibraryAndRunsOfAnyLengthAreReadWhole)
+{
+    auto readAlike = [](const std::string& text) {
+        StoreTree plain;
+        if (!plain.ReadPlain(text))
+            return false;
+        pugi::xml_document doc;
+        StoreTree library;
+        EXPECT_TRUE(LibraryReads(text, doc, library)) << testing::PrintToString(text);
+        EXPECT_EQ(Describe(plain.Root()), Describe(library.Root())) << testing::PrintToString(text);
+        return true;
+    };
+    const std::string nameBytes = "abzABZ_09-.:";
+    for (int b = 1; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        const bool inName = std::isalnum(b) || std::strchr("_-.:", b) != nullptr;
+        for (const std::string& text : {"<ab" + std::string(1, c) + " cdefghijklmnopqrstuvwxyz='1'/>",
+                                        "<a bc" + std::string(1, c) + "='1' defghijklmnopqrstuvwxyz='2'/>"}) {
+            SCOPED_TRACE(testing::PrintToString(text));
+            const bool read = readAlike(text);
+            EXPECT_TRUE(read || !inName);
+        }
+    }
+    for (std::size_t length = 1; length <= 40; ++length) {
+        std::string name, value;
+        for (std::size_t i = 0; i < length; ++i) {
+            name += nameBytes[i % nameBytes.size()];
+            value += "x y>/<=\""[i % 8];
+        }
+        for (std::size_t after = 0; after <= 17; ++after) {
+            const std::string text = "<" + name + " " + name + "='" + value + "'/>" + std::string(after, ' ');
+            SCOPED_TRACE(testing::PrintToString(text));
+            EXPECT_TRUE(readAlike(text));
+        }
+    }
 }

@@ -263,32 +263,32 @@ public:
 
     bool Ok() const { return ok; }
 
-    int Int(std::string_view name, int fallback, bool required = false)
+    int Int(const AttributeName& name, int fallback, bool required = false)
     {
         const std::optional<std::string_view> text = Value(name);
         if (!text) {
             if (required)
-                Fail(std::string("missing attribute ").append(name));
+                Fail(std::string("missing attribute ").append(name.text));
             return fallback;
         }
         int value = 0;
         if (!ReadInt32(*text, value)) {
-            Fail(std::string("bad number in ").append(name));
+            Fail(std::string("bad number in ").append(name.text));
             return fallback;
         }
         return value;
     }
 
-    std::string Text(std::string_view name, bool required = false)
+    std::string Text(const AttributeName& name, bool required = false)
     {
         const std::optional<std::string_view> text = Value(name);
         if (!text) {
             if (required)
-                Fail(std::string("missing attribute ").append(name));
+                Fail(std::string("missing attribute ").append(name.text));
             return {};
         }
         if (text->size() > kMaxText) {
-            Fail(std::string("text too long in ").append(name));
+            Fail(std::string("text too long in ").append(name.text));
             return {};
         }
         return std::string(*text);
@@ -305,16 +305,16 @@ public:
 private:
     // The attribute's text as the document means it, up to a character 0 its entities may make;
     // none when it is missing or its entities are not ones (a fault told).
-    std::optional<std::string_view> Value(std::string_view name)
+    std::optional<std::string_view> Value(const AttributeName& name)
     {
-        const StoreAttribute* const attribute = element.Attribute(name);
+        const StoreAttribute* const attribute = element.Attribute(name, next);
         if (attribute == nullptr)
             return std::nullopt;
         const std::string_view raw = attribute->value;
         if (raw.find('&') == std::string_view::npos)
             return raw;
         if (!ReadEntities(raw, report.utf8, decoded)) {
-            Fail(std::string("bad character reference in ").append(name));
+            Fail(std::string("bad character reference in ").append(name.text));
             return std::nullopt;
         }
         return std::string_view(decoded.c_str());
@@ -323,6 +323,7 @@ private:
     StoreElement element;
     Report report;
     std::string decoded;
+    std::size_t next = 0;  // the attribute after the last found: readers ask in the files' order
     bool ok = true;
 };
 

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace setvane {
 namespace {
@@ -21,6 +26,56 @@ constexpr std::array<bool, 256> kNameCharacters = [] {
     return table;
 }();
 bool IsName(char c) { return kNameCharacters[static_cast<unsigned char>(c)]; }
+
+// Past the name characters from p on. Names and values end after a few bytes each, at a length
+// that varies: sixteen bytes are looked at at once where the text has them, not a branch a byte.
+const char* NameEnd(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // A letter's lower case is within 'a'..'z' (bytes from 0x80 compare as negative); '-', '.',
+        // the digits and ':' are 0x2D..0x3A but for '/'.
+        const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+        const __m128i letter =
+            _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+        const __m128i other = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')),
+                                               _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('-' - 1)),
+                                                             _mm_cmplt_epi8(bytes, _mm_set1_epi8(':' + 1))));
+        const __m128i name = _mm_or_si128(_mm_or_si128(letter, other), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')));
+        const unsigned notName = ~static_cast<unsigned>(_mm_movemask_epi8(name)) & 0xFFFFu;
+        if (notName != 0)
+            return p + std::countr_zero(notName);
+    }
+#endif
+    while (p < end && IsName(*p))
+        ++p;
+    return p;
+}
+
+// The first quote character from p on; null when there is none.
+const char* QuoteFrom(const char* p, const char* end, char quote)
+{
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(quote))));
+        if (found != 0)
+            return p + std::countr_zero(found);
+    }
+#endif
+    return static_cast<const char*>(std::memchr(p, quote, static_cast<std::size_t>(end - p)));
+}
+
+// NameKey of a name in a text that ends at end: eight bytes read at once where the text has them.
+std::uint64_t TextKey(std::string_view name, const char* end)
+{
+    if (std::endian::native != std::endian::little || end - name.data() < 8)
+        return NameKey(name);
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, name.data(), 8);
+    return name.size() >= 8 ? bytes : bytes & ((std::uint64_t{1} << (8 * name.size())) - 1);
+}
 
 }  // namespace
 
@@ -63,8 +118,7 @@ bool StoreTree::ReadPlain(std::string_view text)
         const char* const from = p;
         if (p == end || !IsNameStart(*p))
             return {};
-        while (++p < end && IsName(*p)) {
-        }
+        p = NameEnd(p + 1, end);
         return {from, static_cast<std::size_t>(p - from)};
     };
     auto fail = [&] {
@@ -133,24 +187,20 @@ bool StoreTree::ReadPlain(std::string_view text)
             if (p == end || (*p != '"' && *p != '\''))
                 return fail();
             const char quote = *p++;
-            // Most values are short: a few bytes are looked at one by one before a block search.
-            const char* close = p;
-            for (const char* const near = p + std::min<std::ptrdiff_t>(end - p, 16); close < near && *close != quote;)
-                ++close;
-            if (close == end || *close != quote) {
-                close = static_cast<const char*>(std::memchr(close, quote, static_cast<std::size_t>(end - close)));
-                if (close == nullptr)
-                    return fail();
-            }
+            const char* const close = QuoteFrom(p, end, quote);
+            if (close == nullptr)
+                return fail();
             const std::string_view value(p, static_cast<std::size_t>(close - p));
             p = close + 1;
             if (p == end || !(IsSpace(*p) || *p == '/' || *p == '>'))
                 return fail();
             // An element that names an attribute twice is refused: the library's reading tells so.
             Node& node = nodes[element];
-            if (StoreElement(this, element).Attribute(attributeName) != nullptr)
-                return fail();
-            attributes.push_back({attributeName, value});
+            const std::uint64_t key = TextKey(attributeName, end);
+            for (std::size_t a = node.firstAttribute; a < attributes.size(); ++a)
+                if (attributes[a].Named(attributeName, key))
+                    return fail();
+            attributes.push_back({attributeName, value, key});
             ++node.attributeCount;
         }
     }
@@ -167,7 +217,7 @@ void StoreTree::TakeOver(const pugi::xml_document& doc)
     for (;;) {
         const std::uint32_t element = Add(node.name(), node.offset_debug());
         for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-            attributes.push_back({a.name(), a.value()});
+            attributes.push_back({a.name(), a.value(), NameKey(a.name())});
             ++nodes[element].attributeCount;
         }
         pugi::xml_node child = node.first_child();

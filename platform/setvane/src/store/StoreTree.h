@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -17,9 +18,35 @@
 
 namespace setvane {
 
+// A name's first eight bytes as one number, zeros past its end: names are told apart by it with
+// one compare where a byte loop's exit was mispredicted (the store's names are short, and many of
+// one length: "name", "type", "port", "user").
+constexpr std::uint64_t NameKey(std::string_view name)
+{
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < name.size() && i < 8; ++i)
+        key |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+    return key;
+}
+
+// An attribute's name as the store's readers ask for it, its key worked out as the program is
+// compiled.
+struct AttributeName {
+    consteval AttributeName(const char* literal) : text(literal), key(NameKey(literal)) {}
+    std::string_view text;
+    std::uint64_t key;
+};
+
 struct StoreAttribute {
     std::string_view name;
     std::string_view value;
+    std::uint64_t key = 0;  // NameKey(name)
+
+    bool Named(std::string_view other, std::uint64_t otherKey) const
+    {
+        return key == otherKey && name.size() == other.size() &&
+               (other.size() <= 8 || std::memcmp(name.data() + 8, other.data() + 8, other.size() - 8) == 0);
+    }
 };
 
 class StoreTree;
@@ -33,8 +60,11 @@ public:
     std::string_view Name() const;
     std::ptrdiff_t Offset() const;  // of the name, in the text parsed
     std::span<const StoreAttribute> Attributes() const;
-    // The first attribute of the name; null when there is none.
-    const StoreAttribute* Attribute(std::string_view name) const;
+    // The attribute of the name, null when there is none; looked for first at the place given (then
+    // around), which is left past it. A reader that asks for an element's attributes in the order
+    // the store writes them finds each at the first place looked; an element names each once
+    // (ReadPlain, and the documents TakeOver takes).
+    const StoreAttribute* Attribute(const AttributeName& name, std::size_t& from) const;
     StoreElement FirstChild() const;
     StoreElement NextSibling() const;
     // The first child, and the next sibling, of the name.
@@ -45,9 +75,8 @@ private:
     friend class StoreTree;
     StoreElement(const StoreTree* tree, std::uint32_t index) : tree(tree), index(index) {}
     StoreElement At(std::uint32_t at) const;
-    // Names told apart by their length and first letter before their bytes: the store asks for an
-    // element's attributes by name, a dozen of them a device.
-    // A dozen bytes compared here cost less than a call to compare them.
+    // Element names told apart by their length before their bytes: the store asks for a device's
+    // children by name. A dozen bytes compared here cost less than a call to compare them.
     static bool Same(std::string_view a, std::string_view b)
     {
         if (a.size() != b.size())
@@ -109,11 +138,18 @@ inline std::span<const StoreAttribute> StoreElement::Attributes() const
     return {tree->attributes.data() + node.firstAttribute, node.attributeCount};
 }
 
-inline const StoreAttribute* StoreElement::Attribute(std::string_view name) const
+inline const StoreAttribute* StoreElement::Attribute(const AttributeName& name, std::size_t& from) const
 {
-    for (const StoreAttribute& attribute : Attributes())
-        if (Same(attribute.name, name))
-            return &attribute;
+    const std::span<const StoreAttribute> attributes = Attributes();
+    const std::size_t count = attributes.size();
+    for (std::size_t looked = 0, at = from < count ? from : 0; looked < count; ++looked) {
+        if (attributes[at].Named(name.text, name.key)) {
+            from = at + 1;
+            return &attributes[at];
+        }
+        if (++at == count)
+            at = 0;
+    }
     return nullptr;
 }
 
