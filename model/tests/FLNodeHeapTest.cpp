@@ -109,3 +109,34 @@ TEST(FLNodeHeap, NodesMadeOnThreadsKeepTheirBytesAndDeletedPlacesServeAgain)
     EXPECT_EQ(newPlaces, 0u) << "of " << freed.size() << " channels";
 #endif
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// A thread makes its nodes in room of its own; what it leaves of it when it ends serves the next
+// thread: threads that each make a node, one after another, find their nodes side by side instead
+// of taking fresh room each.
+TEST(FLNodeHeap, RoomAThreadLeavesAtItsEndServesTheNextThread)
+{
+    // Of a size no other test's node has; places freed by an earlier run of this test serve again.
+    struct Wide : CFLXmlNode {
+        char bytes[4000] = {};
+    };
+    constexpr std::size_t kPlace =
+        (sizeof(Wide) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+    constexpr int kThreads = 64;
+    std::vector<std::unique_ptr<Wide>> kept(kThreads);
+    for (int t = 0; t < kThreads; ++t)
+        std::thread([&kept, t] { kept[t] = std::make_unique<Wide>(); }).join();
+    // In address order, each node follows the one before it, at most a place's rest apart where
+    // the room it was cut from ended; fresh room for each thread would leave tens of places
+    // between them.
+    std::vector<std::uintptr_t> places;
+    for (const std::unique_ptr<Wide>& node : kept)
+        places.push_back(reinterpret_cast<std::uintptr_t>(node.get()));
+    std::sort(places.begin(), places.end());
+    int apart = 0;
+    for (std::size_t i = 1; i < places.size(); ++i)
+        apart += places[i] - places[i - 1] < 2 * kPlace ? 0 : 1;
+    // Room that earlier tests' threads left, and the ends of blocks, start a few new runs.
+    EXPECT_LT(apart, kThreads / 4) << "of " << kThreads << " threads";
+}
+#endif

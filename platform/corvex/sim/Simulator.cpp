@@ -3,8 +3,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "OperationLog.h"
 #include "model/FLAlarmHost.h"
@@ -124,6 +128,58 @@ CFLDevice* MakeDeviceNode(const setvane::DeviceInfo& d, const DeviceGrant& grant
     for (const setvane::NamedNumber& o : d.alarmOutputs)
         AddNamedChild<CFLAlarmOut>(o, [&](int key, CFLAlarmOut* child) { return node->AddAlarmOut(key, child); });
     return node;
+}
+
+// A device to be placed in its department, and its node once made.
+struct DeviceToPlace {
+    const setvane::DeviceInfo* device;
+    DeviceGrant grant;
+    CFLDepartment* department;
+    CFLDevice* node = nullptr;
+};
+
+// Below this many devices a second thread costs more than the half it takes over.
+constexpr std::size_t kDevicesMadeApart = 2048;
+
+// Makes each device's node, a large site's in two halves on this thread and one beside it: the
+// main window waits for the copy after the login, a hundred thousand nodes at 10,000 devices, and
+// the other cores have nothing to do meanwhile. Each node is made whole on one thread, and placed
+// later by the caller, in the site's order. When one cannot be made, none is kept.
+void MakeDeviceNodes(std::vector<DeviceToPlace>& devices)
+{
+    const auto make = [&devices](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            devices[i].node = MakeDeviceNode(*devices[i].device, devices[i].grant);
+    };
+    std::size_t half = devices.size() >= kDevicesMadeApart ? devices.size() / 2 : devices.size();
+    std::exception_ptr failedHere;
+    std::exception_ptr failedBeside;
+    {
+        std::jthread beside;
+        if (half < devices.size()) {
+            try {
+                beside = std::jthread([&] {
+                    try {
+                        make(half, devices.size());
+                    } catch (...) {
+                        failedBeside = std::current_exception();
+                    }
+                });
+            } catch (const std::system_error&) {
+                half = devices.size();  // no thread to be had: all are made here
+            }
+        }
+        try {
+            make(0, half);
+        } catch (...) {
+            failedHere = std::current_exception();
+        }
+    }
+    if (failedHere || failedBeside) {
+        for (DeviceToPlace& device : devices)
+            delete std::exchange(device.node, nullptr);
+        std::rethrow_exception(failedHere ? failedHere : failedBeside);
+    }
 }
 
 // Whether a server grant lets the user use an output: every output unless the grant lists them.
@@ -939,9 +995,14 @@ int CorvexSimulator::CopyOrganization(CFLOrganization* root)
         root->AddDepartment(0, node);
         made[d->id] = node;
     }
+    std::vector<DeviceToPlace> placed;
+    placed.reserve(devices.size());
     for (const auto& [d, grant] : devices)
         if (auto department = made.find(d->departmentId); department != made.end())
-            department->second->AddDevice(0, MakeDeviceNode(*d, grant));
+            placed.push_back({d, grant, department->second});
+    MakeDeviceNodes(placed);
+    for (const DeviceToPlace& device : placed)
+        device.department->AddDevice(0, device.node);
     for (const auto& [s, grant] : servers)
         if (auto department = made.find(s->departmentId); department != made.end())
             department->second->AddServer(0, MakeServerNode(*s, grant));

@@ -7,11 +7,13 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "SiteFixture.h"
 #include "SiteGenerator.h"
 #include "win/Utf.h"
 #include "model/FLChannel.h"
+#include "model/FLCursorChildren.h"
 #include "model/FLDevice.h"
 #include "model/FLOrganization.h"
 #include "setvane/PasswordHash.h"
@@ -258,6 +260,58 @@ TEST(CorvexOrganization, AnOperatorGrantedDeviceByDeviceSeesExactlyThoseDevices)
     int state = -1;
     EXPECT_EQ(site.corvex->GetDeviceOnlineState("100001", &state), -1);
     EXPECT_EQ(site.corvex->GetDeviceOnlineState("100699", &state), 0);
+}
+
+// A site large enough that its devices' nodes are made on two threads: each department lists its
+// devices in the site's order, and each node holds its own device's data and channels.
+TEST(CorvexOrganization, ALargeSiteCopiesEveryDeviceWholeInTheSitesOrder)
+{
+    SiteFixture site;
+    GeneratedSite large;
+    large.devices = 3000;
+    large.channels = 9000;
+    large.departments = 30;
+    ASSERT_TRUE(WriteGeneratedSite(site.folder.string(), large));
+    ASSERT_EQ(site.store.Load(site.folder.string()), setvane::STORE_OK);
+    ASSERT_TRUE(site.LoginAndConnect());
+    CFLOrganization root;
+    ASSERT_EQ(site.corvex->CopyOrganization(&root), 0);
+
+    std::map<int, std::vector<const setvane::DeviceInfo*>> expected;  // by department, in the site's order
+    for (const setvane::DeviceInfo& d : site.store.Site().devices)
+        expected[d.departmentId].push_back(&d);
+    std::map<int, std::vector<CFLDevice*>> listed;
+    std::vector<CFLXmlNode*> below{&root};
+    while (!below.empty()) {
+        CFLXmlNode* node = below.back();
+        below.pop_back();
+        for (CFLDepartment* d : DepartmentsOf(node)) {
+            below.push_back(d);
+            listed[d->departmentId] = DevicesOf(d);
+        }
+    }
+    std::size_t devices = 0;
+    for (const auto& [department, sited] : expected) {
+        const std::vector<CFLDevice*>& nodes = listed[department];
+        ASSERT_EQ(nodes.size(), sited.size()) << "department " << department;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            const setvane::DeviceInfo& d = *sited[i];
+            CFLDevice* node = nodes[i];
+            ASSERT_EQ(std::string(node->deviceId), std::to_string(d.number)) << "department " << department;
+            EXPECT_EQ(std::string(node->name), d.name);
+            EXPECT_EQ(std::string(node->address), d.address);
+            EXPECT_EQ(node->GetAlarmCount(), static_cast<int>(d.alarmInputs.size()));
+            const std::vector<CFLChannel*> channels = ChannelsOf(node);
+            ASSERT_EQ(channels.size(), d.channels.size()) << node->deviceId;
+            for (std::size_t c = 0; c < channels.size(); ++c) {
+                EXPECT_EQ(channels[c]->parent, node);
+                EXPECT_EQ(channels[c]->channelId, d.channels[c].channelId);
+                EXPECT_EQ(std::string(channels[c]->name), d.channels[c].name);
+            }
+        }
+        devices += nodes.size();
+    }
+    EXPECT_EQ(devices, 3000u);
 }
 
 // Each login makes the session's objects anew: the state queries and the copied organisation answer
