@@ -21,6 +21,8 @@ public:
     // Room for the pairs to come, so that the index is made once at its size.
     void Reserve(std::size_t count) { entries.reserve(count); }
     void Add(const Key& key, Node* node) { entries.emplace_back(key, node); }
+    // Adds another index's pairs after these, as if each had been added here in its turn.
+    void Append(const CNodeIndex& other) { entries.insert(entries.end(), other.entries.begin(), other.entries.end()); }
 
     // Sorts the pairs; of equal keys the one added last stays, as an assignment to a map would
     // leave it.

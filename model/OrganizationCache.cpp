@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <string_view>
 #include <system_error>
@@ -39,6 +40,18 @@ struct IndexCounts {
     std::size_t alarmHosts = 0;
     std::size_t idms = 0;
     std::size_t otherChildren = 0;  // alarm hosts' and iDms nodes' own children
+
+    IndexCounts& operator+=(const IndexCounts& more)
+    {
+        departments += more.departments;
+        devices += more.devices;
+        channels += more.channels;
+        alarmHosts += more.alarmHosts;
+        idms += more.idms;
+        otherChildren += more.otherChildren;
+        return *this;
+    }
+    std::size_t Walked() const { return devices + channels + otherChildren; }
 };
 
 // A device's memory is asked for this many devices before the walk reaches it. A department's
@@ -78,6 +91,29 @@ void CountDepartment(CFLDepartment* department, IndexCounts& counts)
 
 // Below this many, a thread of its own costs more than the sort it takes over.
 constexpr std::ptrdiff_t kParentsSortedApart = 50000;
+// Below this many devices, a thread of its own costs more than the half of the walk it takes over.
+constexpr std::size_t kDevicesIndexedApart = 2048;
+
+// Where the root's departments are cut in two for two threads to index, by what each walks: the
+// number of departments the first takes, all of them when the site is small or holds no cut.
+std::size_t WalkCut(const std::vector<IndexCounts>& counts, const IndexCounts& all)
+{
+    if (all.devices < kDevicesIndexedApart || counts.size() < 2)
+        return counts.size();
+    std::size_t best = counts.size();
+    std::size_t bestApart = all.Walked();
+    std::size_t before = 0;
+    for (std::size_t cut = 1; cut < counts.size(); ++cut) {
+        before += counts[cut - 1].Walked();
+        const std::size_t after = all.Walked() - before;
+        const std::size_t apart = before > after ? before - after : after - before;
+        if (apart < bestApart) {
+            best = cut;
+            bestApart = apart;
+        }
+    }
+    return best;
+}
 
 }  // namespace
 
@@ -107,49 +143,125 @@ void COrganizationCache::ClearIndexes()
 
 void COrganizationCache::Indexes::Fill(CFLXmlNode* root)
 {
+    const std::vector<CFLDepartment*> tops = DepartmentsOf(root);
+    std::vector<IndexCounts> countsOf(tops.size());
     IndexCounts counts;
-    for (CFLDepartment* department : DepartmentsOf(root))
-        CountDepartment(department, counts);
-    departmentIndex.Reserve(counts.departments);
-    deviceIndex.Reserve(counts.devices);
-    channelIndex.Reserve(counts.channels);
-    alarmHostIndex.Reserve(counts.alarmHosts);
-    idmsIndex.Reserve(counts.idms);
-    parentIndex.Reserve(counts.devices + counts.channels + counts.alarmHosts + counts.idms + counts.otherChildren);
-    deviceFacts.reserve(counts.devices);
-    departmentFacts.reserve(counts.departments);
-    WalkLists lists;
-    if (int key = root->FirstDepartmentId(); key != -1) {
-        for (CFLDepartment* department = root->GetDepartment(key);
-             department != nullptr && root->IsDepartmentCursorValid(); department = root->NextDepartment()) {
-            departmentIndex.Add(department->departmentId, department);
-            AddDepartment(department, lists);
-        }
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+        CountDepartment(tops[i], countsOf[i]);
+        counts += countsOf[i];
     }
+    const auto reserve = [](Indexes& indexes, const IndexCounts& c) {
+        indexes.departmentIndex.Reserve(c.departments);
+        indexes.deviceIndex.Reserve(c.devices);
+        indexes.channelIndex.Reserve(c.channels);
+        indexes.alarmHostIndex.Reserve(c.alarmHosts);
+        indexes.idmsIndex.Reserve(c.idms);
+        indexes.parentIndex.Reserve(c.devices + c.channels + c.alarmHosts + c.idms + c.otherChildren);
+        indexes.deviceFacts.reserve(c.devices);
+        indexes.departmentFacts.reserve(c.departments);
+    };
+    reserve(*this, counts);
+    // A large site's later departments are indexed on a thread beside this one, into indexes of
+    // their own taken in after these: the main window waits for the fill after the login, while the
+    // other cores have nothing to do. Each node is walked by one thread only: the walks move the
+    // nodes' cursors.
+    std::size_t cut = WalkCut(countsOf, counts);
+    const std::span<CFLDepartment* const> all(tops);
+    Indexes later;
+    std::exception_ptr failedBeside;
+    {
+        std::jthread beside;
+        if (cut < tops.size()) {
+            IndexCounts laterCounts;
+            for (std::size_t i = cut; i < tops.size(); ++i)
+                laterCounts += countsOf[i];
+            reserve(later, laterCounts);
+            try {
+                beside = std::jthread([&] {
+                    try {
+                        later.AddDepartments(all.subspan(cut));
+                    } catch (...) {
+                        failedBeside = std::current_exception();
+                    }
+                });
+            } catch (const std::system_error&) {
+                cut = tops.size();  // no thread to be had: all are indexed here
+            }
+        }
+        AddDepartments(all.first(cut));
+    }
+    if (failedBeside)
+        std::rethrow_exception(failedBeside);
+    if (cut < tops.size())
+        Append(later);
+    PlaceServers();
     Seal();
+}
+
+void COrganizationCache::Indexes::AddDepartments(std::span<CFLDepartment* const> departments)
+{
+    WalkLists lists;
+    for (CFLDepartment* department : departments) {
+        departmentIndex.Add(department->departmentId, department);
+        AddDepartment(department, lists);
+    }
+}
+
+void COrganizationCache::Indexes::Append(const Indexes& later)
+{
+    deviceIndex.Append(later.deviceIndex);
+    channelIndex.Append(later.channelIndex);
+    parentIndex.Append(later.parentIndex);
+    alarmHostIndex.Append(later.alarmHostIndex);
+    idmsIndex.Append(later.idmsIndex);
+    departmentIndex.Append(later.departmentIndex);
+    const std::size_t before = deviceFacts.size();
+    deviceFacts.insert(deviceFacts.end(), later.deviceFacts.begin(), later.deviceFacts.end());
+    for (const auto& [department, facts] : later.departmentFacts)
+        departmentFacts[department] = {before + facts.first, before + facts.second};
+    servers.insert(servers.end(), later.servers.begin(), later.servers.end());
+}
+
+void COrganizationCache::Indexes::PlaceServers()
+{
+    std::size_t slot = 0;
+    for (CFLServer* server : servers) {
+        if (slot == ORG_SERVER_SLOTS) {
+            std::fprintf(stderr, "organisation: server \"%.*s\" not listed, all %d server slots are in use\n",
+                         static_cast<int>(FieldText(server->serverId).size()), server->serverId, ORG_SERVER_SLOTS);
+            continue;
+        }
+        serverSlots[slot++] = server;
+    }
+    servers = {};
 }
 
 void COrganizationCache::Indexes::Seal()
 {
-    // A large site's parents' index, a node's address for each node, is sorted beside the others
-    // on a thread of its own: the thread that waits for the copy has nothing else to do.
-    std::jthread addresses;
+    // A large site's parents' index, a node's address for each node, and its channels' are sorted
+    // on a thread of their own while this one sorts the devices' ids, compared as texts in the
+    // nodes: the thread that waits for the copy has nothing else to do.
+    std::jthread numbers;
     if (std::distance(parentIndex.begin(), parentIndex.end()) >= kParentsSortedApart) {
         try {
-            addresses = std::jthread([this] { parentIndex.Seal(); });
+            numbers = std::jthread([this] {
+                parentIndex.Seal();
+                channelIndex.Seal();
+            });
         } catch (const std::system_error&) {
             // No thread to be had: sealed below.
         }
     }
     deviceIndex.Seal();
-    channelIndex.Seal();
     alarmHostIndex.Seal();
     idmsIndex.Seal();
     departmentIndex.Seal();
-    if (addresses.joinable())
-        addresses.join();
-    else
+    if (numbers.joinable()) {
+        numbers.join();
+    } else {
         parentIndex.Seal();
+        channelIndex.Seal();
+    }
     channelCounts.reserve(static_cast<std::size_t>(std::distance(deviceIndex.begin(), deviceIndex.end())));
     const auto indexed = deviceIndex.end();
     for (auto it = deviceIndex.begin(); it != indexed; ++it) {
@@ -289,21 +401,8 @@ void COrganizationCache::Indexes::AddDepartment(CFLDepartment* department, WalkL
     departmentFacts[department] = {firstFacts, deviceFacts.size()};
     if (int key = department->FirstServerId(); key != -1) {
         for (CFLServer* server = department->GetServer(key); server != nullptr && department->IsServerCursorValid();
-             server = department->NextServer()) {
-            CFLServer** freeSlot = nullptr;
-            for (CFLServer*& slot : serverSlots) {
-                if (slot == nullptr) {
-                    freeSlot = &slot;
-                    break;
-                }
-            }
-            if (freeSlot == nullptr) {
-                std::fprintf(stderr, "organisation: server \"%.*s\" not listed, all %d server slots are in use\n",
-                             static_cast<int>(FieldText(server->serverId).size()), server->serverId, ORG_SERVER_SLOTS);
-                continue;
-            }
-            *freeSlot = server;
-        }
+             server = department->NextServer())
+            servers.push_back(server);
     }
     if (int key = department->FirstAlarmHostId(); key != -1) {
         for (CFLAlarmHost* host = department->GetAlarmHost(key);

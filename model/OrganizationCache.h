@@ -189,6 +189,13 @@ private:
         void Fill(CFLXmlNode* root);
 
     private:
+        // The servers in the order the walk meets them, given the slots once the walk is done.
+        std::vector<CFLServer*> servers;
+
+        void AddDepartments(std::span<CFLDepartment* const> departments);
+        // Takes in what another fill indexed of the departments walked after these.
+        void Append(const Indexes& later);
+        void PlaceServers();
         // Lists reused from department to department and device to device, each walked in one go
         // instead of a call for each child: a department's devices, a device's channels and the
         // next device's.

@@ -271,27 +271,45 @@ TEST_F(OrganizationCacheTest, ARepeatedIdFindsTheNodeListedLast)
     EXPECT_EQ(counts[0].channelCount, 1);
 }
 
+// Servers take the slots in the order the walk meets them, also where a large site's departments
+// are indexed on two threads.
 TEST_F(OrganizationCacheTest, TheThirtyThirdServerIsDroppedAndLogged)
 {
-    source.fill = [](CFLOrganization* root) {
-        CFLDepartment* department = MakeDepartment(1, "Servers");
-        for (int i = 1; i <= 33; ++i) {
-            auto* server = new CFLServer();
-            std::snprintf(server->serverId, sizeof server->serverId, "S%d", i);
-            department->AddServer(0, server);
-        }
-        root->AddDepartment(0, department);
-    };
-    testing::internal::CaptureStderr();
-    cache.Rebuild();
-    std::string log = testing::internal::GetCapturedStderr();
-    int count = 0;
-    CFLServer** slots = cache.GetServerList(&count);
-    EXPECT_EQ(count, 32);
-    EXPECT_STREQ(slots[31]->serverId, "S32");
-    EXPECT_NE(cache.FindServer("S32"), nullptr);
-    EXPECT_EQ(cache.FindServer("S33"), nullptr);
-    EXPECT_NE(log.find("S33"), std::string::npos);
+    const struct {
+        const char* name;
+        int departments;  // top-level, the servers spread over them in turn of their numbers
+        int devicesEach;
+    } sites[] = {{"one department", 1, 0}, {"two large departments", 2, 1500}};
+    for (const auto& site : sites) {
+        SCOPED_TRACE(site.name);
+        source.fill = [&site](CFLOrganization* root) {
+            for (int d = 0; d < site.departments; ++d) {
+                CFLDepartment* department = MakeDepartment(1 + d, "Servers");
+                for (int i = 1; i <= 33; ++i) {
+                    if ((i - 1) * site.departments / 33 != d)
+                        continue;
+                    auto* server = new CFLServer();
+                    std::snprintf(server->serverId, sizeof server->serverId, "S%d", i);
+                    department->AddServer(0, server);
+                }
+                for (int i = 0; i < site.devicesEach; ++i)
+                    department->AddDevice(0,
+                                          MakeDevice(std::to_string(d * 10000 + i).c_str(), "IPC", {0}, d * 10000 + i));
+                root->AddDepartment(0, department);
+            }
+        };
+        testing::internal::CaptureStderr();
+        cache.Rebuild();
+        std::string log = testing::internal::GetCapturedStderr();
+        int count = 0;
+        CFLServer** slots = cache.GetServerList(&count);
+        ASSERT_EQ(count, 32);
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(std::string(slots[i]->serverId), "S" + std::to_string(i + 1));
+        EXPECT_NE(cache.FindServer("S32"), nullptr);
+        EXPECT_EQ(cache.FindServer("S33"), nullptr);
+        EXPECT_NE(log.find("S33"), std::string::npos);
+    }
 }
 
 TEST_F(OrganizationCacheTest, DecoderDevicesComeFromDepartmentTwo)
@@ -601,6 +619,8 @@ TEST_F(OrganizationCacheTest, LookupsFindTheNodesAWalkOfTheTreeFindsOnEverySiteA
     const SiteShape shapes[] = {
         {"interleaved departments", 12, 3000, 3000, false},
         {"ids repeated across departments", 7, 1000, 150, false},
+        // Large enough that the later departments are indexed on a thread of their own.
+        {"ids repeated across departments on a large site", 7, 2800, 150, false},
         {"falling ids", 5, 700, 700, true},
         // Large enough that the parents' index is sorted on a thread of its own.
         {"thirteen thousand devices", 40, 13000, 13000, false},
