@@ -145,8 +145,10 @@ std::size_t RecordBlockBytes(std::size_t devices)
     return sizeof(AdminDeviceRecord) * std::max<std::size_t>(devices, 1);
 }
 
-// The most threads putting in a login's record pages.
+// The most threads putting in a login's record pages, and the piece each takes at a time: a huge
+// page.
 constexpr unsigned kFillingThreads = 3;
+constexpr std::size_t kRecordPiece = std::size_t{2} << 20;
 
 }  // namespace
 
@@ -159,8 +161,10 @@ void RecordPages::Fill(std::size_t size)
     bytes = size;
     nextPiece = 0;
     // Fresh pages cost more than their zeroing where memory is given back to a host and fetched
-    // again: each thread puts in its own pieces.
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, kFillingThreads);
+    // again: each thread puts in its own pieces, and no more threads start than there are pieces.
+    const std::size_t pieces = (size + kRecordPiece - 1) / kRecordPiece;
+    const auto threads = static_cast<unsigned>(
+        std::min<std::size_t>(pieces, std::clamp(std::thread::hardware_concurrency() / 2, 1u, kFillingThreads)));
     try {
         while (filling.size() < threads)
             filling.emplace_back([this] { PutInPieces(); });
@@ -171,9 +175,8 @@ void RecordPages::Fill(std::size_t size)
 
 void RecordPages::PutInPieces()
 {
-    constexpr std::size_t kPiece = std::size_t{2} << 20;  // a huge page
-    for (std::size_t at; (at = nextPiece.fetch_add(kPiece)) < bytes;)
-        VirtualAlloc(static_cast<BYTE*>(pages) + at, std::min(kPiece, bytes - at), MEM_COMMIT, PAGE_READWRITE);
+    for (std::size_t at; (at = nextPiece.fetch_add(kRecordPiece)) < bytes;)
+        VirtualAlloc(static_cast<BYTE*>(pages) + at, std::min(kRecordPiece, bytes - at), MEM_COMMIT, PAGE_READWRITE);
 }
 
 std::pair<void*, std::size_t> RecordPages::Take()
